@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "app/session.h"
+#include "console/headless/headless_platform.h"
+
+namespace snirkel {
+
+// The whole program on the test machine, for tests, tools and benchmarks.
+struct HeadlessGame {
+  explicit HeadlessGame(std::string checkpointHostPath,
+                        double startSecondsSinceMidnight = HeadlessPlatform::kNoon)
+      : platform(startSecondsSinceMidnight), session(platform, std::move(checkpointHostPath)) {}
+
+  // The key waits in the keyboard buffer now, for whichever poll comes next.
+  bool Press(KeyText key) { return session.console.keys.Push(key); }
+  void PressAt(std::uint64_t pass, KeyText key) {
+    platform.PressAt(pass, key);
+    session.console.ServiceAt(pass);
+  }
+
+  Console& console() { return session.console; }
+  Screen& screen() { return session.console.screen; }
+  GameState& state() { return session.game.g; }
+  Routine routine() const { return session.routine; }
+
+  HeadlessPlatform platform;
+  Session session;
+};
+
+}  // namespace snirkel

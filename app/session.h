@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "console/console.h"
+#include "game/checkpoint_store.h"
+#include "game/game.h"
+
+namespace snirkel {
+
+// One run of the program over one backend: the console, the game and the trampoline.
+class Session {
+ public:
+  Session(Platform& platform, std::string checkpointHostPath)
+      : console(platform), checkpoint(std::move(checkpointHostPath)), game(console, checkpoint) {}
+
+  // Runs one routine; false once the program has ended.
+  bool StepOnce();
+  // Runs to the end of the program and gives its exit code.
+  int Run();
+  // Runs until `done` holds after a routine, the program ends, or `passBudget` more
+  // passes have gone by; true when `done` held.
+  bool RunUntil(const std::function<bool(const Session&)>& done, std::uint64_t passBudget);
+  bool RunPasses(std::uint64_t passes);
+
+  bool Ended() const { return routine == Routine::Ended; }
+  int ExitCode() const { return game.ExitCode(); }
+
+  Console console;
+  CheckpointStore checkpoint;
+  Game game;
+  Routine routine = Routine::ShowTitle;
+};
+
+}  // namespace snirkel

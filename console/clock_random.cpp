@@ -1,0 +1,33 @@
+#include "console/clock_random.h"
+
+#include <cmath>
+#include <bit>
+
+namespace snirkel {
+
+namespace {
+constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
+constexpr std::int64_t kHundredthsPerDay = 24LL * 60 * 60 * 100;
+}  // namespace
+
+float ClockReading(double secondsSinceMidnight) {
+  const double ticks = std::floor(secondsSinceMidnight * kTicksPerSecond);
+  auto hundredths = static_cast<std::int64_t>(std::floor(ticks / kTicksPerSecond * 100.0 + 1e-9));
+  hundredths %= kHundredthsPerDay;
+  if (hundredths < 0) hundredths += kHundredthsPerDay;
+  return static_cast<float>(hundredths) / 100.0f;
+}
+
+void RandomSource::Reseed(double x) {
+  // Bytes 4-5 and 6-7 of the little-endian double are its bits 32-47 and 48-63.
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const auto word = static_cast<std::uint32_t>(((bits >> 32) ^ (bits >> 48)) & 0xFFFF);
+  state = (word << 8) | (state & 0xFF);
+}
+
+float RandomSource::NextRandom() {
+  state = static_cast<std::uint32_t>((std::uint64_t{state} * 0xFD43FD + 0xC39EC3) & 0xFFFFFF);
+  return static_cast<float>(state) / 16777216.0f;
+}
+
+}  // namespace snirkel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/clock_random.h"
+#include "console/input.h"
+#include "console/music.h"
+#include "console/platform.h"
+#include "console/screen.h"
+
+namespace snirkel {
+
+// One pass of the game's busy loops, which is one PollKey, costs this much modelled time.
+inline constexpr double kSecondsPerPass = 5e-6;
+
+// The services the game calls, over one backend.
+class Console {
+ public:
+  explicit Console(Platform& platform) : platform_(platform) {}
+
+  Screen screen;
+  KeyBuffer keys;
+
+  // One pass: never waits. The backend is serviced every so many passes, not every one.
+  KeyText PollKey() {
+    if (++passes_ >= nextService_) nextService_ = platform_.Service(*this);
+    return keys.Pop();
+  }
+
+  void PlayTone(std::string_view music);
+  float SecondsSinceMidnight() { return ClockReading(platform_.SecondsSinceMidnight(*this)); }
+  void Reseed(double x) { random_.Reseed(x); }
+  float NextRandom() { return random_.NextRandom(); }
+
+  // The console's share of ResetAll: sound stopped, music settings back to normal.
+  void ResetSound();
+  // Prints the error stop's lines at the cursor and reports the message.
+  void PrintErrorStop(std::string_view message, std::uint16_t location);
+  void EndProgram() { ResetSound(); }
+
+  std::uint64_t Passes() const { return passes_; }
+  // Lets a backend ask to be serviced sooner, for example when a key is scripted.
+  void ServiceAt(std::uint64_t pass) {
+    if (pass < nextService_) nextService_ = pass;
+  }
+  // A closed window ends the program from any screen.
+  void RequestQuit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
+  RandomSource& Random() { return random_; }
+  MusicPlayer& Music() { return music_; }
+
+ private:
+  Platform& platform_;
+  RandomSource random_;
+  MusicPlayer music_;
+  std::uint64_t passes_ = 0;
+  std::uint64_t nextService_ = 0;
+  bool quitRequested_ = false;
+};
+
+}  // namespace snirkel

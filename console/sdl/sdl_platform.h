@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/platform.h"
+
+namespace snirkel {
+
+struct SdlOptions {
+  // Off only for the benchmark that shows what pacing saves.
+  bool paced = true;
+};
+
+// The real machine: a window, the keyboard, the speaker. Gives nullptr and a one-line
+// reason when there is no display to open a window on.
+std::unique_ptr<Platform> CreateSdlPlatform(const SdlOptions& options, std::string& error);
+
+}  // namespace snirkel

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "game/checkpoint_store.h"
+#include "game/game_state.h"
+
+namespace snirkel {
+
+// The game's routines hand control on and never return; each runs as one step of a
+// trampoline and names the routine that comes next. A step polls the keyboard at most once.
+enum class Routine : std::uint8_t {
+  ShowTitle,
+  WaitTitleEnter,
+  ChooseSpeed,
+  WaitSpeedKey,
+  StartLevel,
+  WaitLevelEnter,
+  PlaceFood,
+  DrawLevel,
+  AwaitFirstKey,
+  MainLoop,
+  StepRight,
+  StepLeft,
+  StepUp,
+  StepDown,
+  AdvanceTail,
+  EatFood,
+  ShowWin,
+  WaitWinEnter,
+  ShowGameOver,
+  WaitGameOverEnter,
+  StopWithError,
+  ErrorPause,
+  ErrorWaitKey,
+  Ended,
+};
+
+const char* RoutineName(Routine routine);
+
+class Game {
+ public:
+  Game(Console& console, CheckpointStore& checkpoint) : con_(console), checkpoint_(checkpoint) {}
+
+  // Runs one routine and gives the next. A stopping service turns into the error stop.
+  Routine Step(Routine routine);
+
+  int ExitCode() const { return exitCode_; }
+
+  GameState g;
+
+  // Ordinary routines that return to their caller.
+  void CaptureBlocks(int x0, int y0, bool checkpointOrder);
+  void DrawWalls(std::int32_t level);
+  void Checkpoint();
+  void ResetAll();
+  // Chooses the food cell; false when the food area has no black cell left.
+  bool PlaceFoodCell();
+  bool TakeFirstBlackCell(bool take);
+
+ private:
+  Routine Run(Routine routine);
+  Routine ShowTitle();
+  Routine WaitTitleEnter();
+  Routine ChooseSpeed();
+  Routine WaitSpeedKey();
+  Routine ShowWin();
+  Routine ShowGameOver();
+  Routine WaitEnterThenEnd(Routine self);
+  Routine StartLevel();
+  Routine WaitLevelEnter();
+  Routine DrawLevel();
+  Routine AwaitFirstKey();
+  Routine MainLoop();
+  void Steer();
+  Routine StepHead(std::int32_t dx, std::int32_t dy);
+  Routine AdvanceTail();
+  Routine EatFood();
+  Routine EndProgram(int exitCode);
+  Routine BeginErrorStop(const std::string& message, std::uint16_t location);
+  Routine ErrorPause();
+  Routine ErrorWaitKey();
+
+  Console& con_;
+  CheckpointStore& checkpoint_;
+  std::string checkpointBytes_;
+  std::uint64_t pauseEndsAt_ = 0;
+  int exitCode_ = 0;
+};
+
+}  // namespace snirkel
