@@ -53,7 +53,7 @@ class Reader {
 constexpr int kSemitoneOfLetter[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
 constexpr int kHighestOctave = 6;
 
-// Octave 1's C is 131 Hz; A of octave 3 is 440 Hz.
+// Octave 1's C is 131 Hz, so the A of octave 2 is 440 Hz.
 double Frequency(int octave, int semitone) {
   return 440.0 * std::pow(2.0, (12 * octave + semitone - 33) / 12.0);
 }

@@ -1,0 +1,116 @@
+#include "tests/support/scenario.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace snirkel::testing {
+namespace {
+constexpr std::string_view kChars = ".GRLUDF";
+constexpr int kColours[] = {0, 2, 4, 9, 5, 7, 14};
+}  // namespace
+
+int ColourOfCellChar(char c) {
+  const auto i = kChars.find(c);
+  return i == std::string_view::npos ? -1 : kColours[i];
+}
+
+char CellCharOfColour(int colour) {
+  for (std::size_t i = 0; i < kChars.size(); ++i) {
+    if (kColours[i] == colour) return kChars[i];
+  }
+  return '?';
+}
+
+void Draw(Screen& screen, const Picture& picture) {
+  for (std::size_t r = 0; r < picture.rows.size(); ++r) {
+    for (std::size_t c = 0; c < picture.rows[r].size(); ++c) {
+      const int x = picture.originX + 11 * static_cast<int>(c);
+      const int y = picture.originY + 11 * static_cast<int>(r);
+      screen.FillBox(x, y, x + 10, y + 10, ColourOfCellChar(picture.rows[r][c]));
+    }
+  }
+}
+
+Picture Read(const Screen& screen, const Picture& shape) {
+  Picture seen = shape;
+  for (std::size_t r = 0; r < seen.rows.size(); ++r) {
+    for (std::size_t c = 0; c < seen.rows[r].size(); ++c) {
+      seen.rows[r][c] = CellCharOfColour(screen.ReadPixel(shape.originX + 11 * static_cast<int>(c),
+                                                          shape.originY + 11 * static_cast<int>(r)));
+    }
+  }
+  return seen;
+}
+
+std::string Diff(const Screen& screen, const Picture& expected) {
+  const Picture seen = Read(screen, expected);
+  if (seen.rows == expected.rows) return {};
+  std::ostringstream out;
+  out << "expected | seen\n";
+  for (std::size_t r = 0; r < seen.rows.size(); ++r) {
+    out << expected.rows[r] << " | " << seen.rows[r] << "\n";
+  }
+  return out.str();
+}
+
+std::string DiffScreens(const Screen& expected, const Screen& actual) {
+  std::ostringstream out;
+  int shown = 0;
+  for (int row = 0; row < Screen::kRows; ++row) {
+    for (int col = 0; col < Screen::kColumns; ++col) {
+      for (int y = row * 16; y < row * 16 + 16; ++y) {
+        bool differs = false;
+        for (int x = col * 8; x < col * 8 + 8; ++x) {
+          const int e = expected.ReadPixel(x, y);
+          const int a = actual.ReadPixel(x, y);
+          if (e != a) {
+            if (shown++ < 20) {
+              out << "text cell row " << row + 1 << " col " << col + 1 << ": pixel (" << x << ","
+                  << y << ") expected " << e << " got " << a << "\n";
+            }
+            differs = true;
+            break;
+          }
+        }
+        if (differs) break;
+      }
+    }
+  }
+  return out.str();
+}
+
+bool GameFixture::RunTo(Routine routine, std::uint64_t passBudget) {
+  return game.session.RunUntil([&](const Session& s) { return s.routine == routine; }, passBudget);
+}
+
+void GameFixture::StartPlaying(char speedKey) {
+  game.Press(keys::kEnter);
+  game.Press(keys::Char(speedKey));
+  game.Press(keys::kEnter);
+  RunTo(Routine::AwaitFirstKey);
+}
+
+void GameFixture::SetUpPlayfield(std::int32_t level) {
+  GameState& state = g();
+  state.level = level;
+  state.foodLeft = 20;
+  state.headX = state.headY = state.tailX = state.tailY = 22;
+  rules().CaptureBlocks(0, 0, false);
+  Screen& s = screen();
+  s.SetGraphicsMode();
+  s.ClearScreen();
+  s.PutBlock(22, 22, state.HeadBlock);
+  s.DrawBox(10, 10, 628, 462, 4);
+  s.FloodFill(1, 1, 4, 4);
+  rules().DrawWalls(level);
+}
+
+std::string GameFixture::CheckpointBytes() const {
+  std::ifstream in(dir.File("Stack.Dat"), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace snirkel::testing

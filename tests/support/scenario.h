@@ -1,0 +1,54 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/headless_game.h"
+#include "tests/support/temp_dir.h"
+
+namespace snirkel::testing {
+
+// A few cells drawn as text, one character a cell:
+//   . black  G green  R red (right marker or wall)  L left  U up  D down  F food
+// The first character stands for the cell at `origin`, the next ones 11 pixels on.
+struct Picture {
+  int originX = 11;
+  int originY = 11;
+  std::vector<std::string> rows;
+};
+
+int ColourOfCellChar(char c);
+char CellCharOfColour(int colour);
+
+// Fills the cells of the picture on the screen.
+void Draw(Screen& screen, const Picture& picture);
+// What the screen shows over the same cells, by each cell's top-left pixel.
+Picture Read(const Screen& screen, const Picture& shape);
+// An empty string when the screen shows the picture; otherwise the differing cells.
+std::string Diff(const Screen& screen, const Picture& expected);
+// The pixels that differ between two screens, listed by text cell, or empty.
+std::string DiffScreens(const Screen& expected, const Screen& actual);
+
+// A game on the test machine with its checkpoint file in a temp folder.
+struct GameFixture {
+  GameFixture() : game(dir.File("Stack.Dat")) {}
+  explicit GameFixture(double startSeconds) : game(dir.File("Stack.Dat"), startSeconds) {}
+
+  TempDir dir;
+  HeadlessGame game;
+
+  Game& rules() { return game.session.game; }
+  GameState& g() { return game.session.game.g; }
+  Screen& screen() { return game.screen(); }
+  // Runs routines until `routine` is next (or the budget of passes runs out).
+  bool RunTo(Routine routine, std::uint64_t passBudget = 10'000'000);
+  // Picks a speed from the title on and stops at the first level's playfield.
+  void StartPlaying(char speedKey);
+  // A playfield as the game draws it for `level`, with the blocks captured.
+  void SetUpPlayfield(std::int32_t level);
+  std::string CheckpointBytes() const;
+};
+
+}  // namespace snirkel::testing

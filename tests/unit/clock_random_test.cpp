@@ -1,0 +1,65 @@
+#include "console/clock_random.h"
+
+#include <gtest/gtest.h>
+
+namespace snirkel {
+namespace {
+
+// Values worked out from the definitions: state bits 8-23 take the XOR of the double's
+// 16-bit words 2 and 3; then state = state * 0xFD43FD + 0xC39EC3 mod 2^24.
+TEST(Random, ReseedThenThreeDraws) {
+  struct Case {
+    float seed;
+    std::uint32_t seeded;
+    std::uint32_t draws[3];
+  };
+  const Case cases[] = {
+      {43200.0f, 0x58E500, {0x8CEFC3, 0x839B7A, 0x173455}},
+      {45296.55f, 0x5EF700, {0x42B9C3, 0x0A3D7A, 0x8B4E55}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    RandomSource random;
+    random.Reseed(c.seed);
+    EXPECT_EQ(random.state, c.seeded);
+    for (std::uint32_t expected : c.draws) {
+      EXPECT_EQ(random.NextRandom(), static_cast<float>(expected) / 16777216.0f);
+      EXPECT_EQ(random.state, expected);
+    }
+  }
+}
+
+TEST(Random, ReseedKeepsTheLowBitsSoRepeatsDiffer) {
+  RandomSource random;
+  random.Reseed(43200.0f);
+  const float first = random.NextRandom();
+  random.NextRandom();
+  random.NextRandom();
+  random.Reseed(43200.0f);
+  EXPECT_EQ(random.state, 0x58E555u);  // bits 0-7 kept from the last draw
+  EXPECT_NE(random.NextRandom(), first);
+}
+
+TEST(Random, StartsAtTheFixedState) { EXPECT_EQ(RandomSource{}.state, 0x050000u); }
+
+TEST(Clock, ReadingMovesWithTheTimerTickInHundredths) {
+  struct Case {
+    double seconds;
+    float reading;
+  };
+  const Case cases[] = {
+      {0.0, 0.0f},
+      {0.054, 0.0f},   // before the first tick (54.9 ms)
+      {0.055, 0.05f},  // first tick at 0.0549 s, cut to hundredths
+      {43200.0, 43199.99f},  // noon falls just after a tick at 43199.9989 s
+      {12.5 * 3600 + 0.3, 45000.29f},
+      {86400.0 + 1.0, 0.98f},  // past midnight wraps
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_FLOAT_EQ(ClockReading(c.seconds), c.reading);
+  }
+}
+
+}  // namespace
+}  // namespace snirkel

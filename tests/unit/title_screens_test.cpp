@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/scenario.h"
+
+namespace snirkel::testing {
+namespace {
+
+Screen TextScreen(std::initializer_list<std::tuple<int, int, int, const char*>> lines) {
+  Screen s;
+  s.SetGraphicsMode();
+  for (auto [row, column, colour, text] : lines) {
+    s.SetTextColour(colour);
+    s.MoveTextCursor(row, column);
+    s.PrintText(text);
+  }
+  return s;
+}
+
+const Screen& TitleScreen() {
+  static const Screen s = TextScreen({{14, 25, 14, "Snirkel Av Trulsmark"}});
+  return s;
+}
+
+const Screen& MenuScreen() {
+  static const Screen s = TextScreen({{1, 1, 14, "V\x84lj Din Dators Hastighet:"},
+                                      {2, 1, 14, "1. 486"},
+                                      {3, 1, 14, "2. 166Mhz"},
+                                      {4, 1, 14, "3. 500Mhz"},
+                                      {5, 1, 14, "4. 1000Mhz"},
+                                      {6, 1, 14, "5. 2000Mhz"}});
+  return s;
+}
+
+TEST(TitleScreens, TitleIsExactAndOnlyEnterLeadsOn) {
+  GameFixture f;
+  ASSERT_TRUE(f.RunTo(Routine::WaitTitleEnter));
+  EXPECT_EQ(DiffScreens(TitleScreen(), f.screen()), "");
+  for (KeyText key : {keys::Char('a'), keys::Char('5'), keys::kEscape, keys::kUp, keys::kRight,
+                      keys::Char(' '), keys::Function(1)}) {
+    f.game.Press(key);
+  }
+  EXPECT_FALSE(f.RunTo(Routine::ChooseSpeed, 100'000));
+  EXPECT_EQ(f.game.console().keys.Count(), 0);
+  f.game.Press(keys::kEnter);
+  ASSERT_TRUE(f.RunTo(Routine::WaitSpeedKey, 10));
+  EXPECT_EQ(DiffScreens(MenuScreen(), f.screen()), "");
+}
+
+TEST(TitleScreens, SpeedMenuTakesOnlyTheFiveDigits) {
+  struct Case {
+    char key;
+    std::int32_t speedDelay;
+  };
+  for (const Case c : {Case{'1', 0}, {'2', 100}, {'3', 5000}, {'4', 10000}, {'5', 20000}}) {
+    SCOPED_TRACE(c.key);
+    GameFixture f;
+    f.game.Press(keys::kEnter);
+    ASSERT_TRUE(f.RunTo(Routine::WaitSpeedKey));
+    for (KeyText ignored : {keys::Char('0'), keys::Char('6'), keys::kEnter, keys::Char('x'),
+                            keys::kDown, KeyText::Extended(static_cast<std::uint8_t>('1'))}) {
+      f.game.Press(ignored);
+    }
+    EXPECT_FALSE(f.RunTo(Routine::StartLevel, 1000));
+    EXPECT_EQ(DiffScreens(MenuScreen(), f.screen()), "");
+    f.game.Press(keys::Char(c.key));
+    ASSERT_TRUE(f.RunTo(Routine::StartLevel, 10));
+    EXPECT_EQ(f.g().speedDelay, c.speedDelay);
+    EXPECT_EQ(f.g().level, 1);
+    EXPECT_EQ(f.g().foodLeft, 20);
+    EXPECT_EQ(f.g().lastKey, keys::Char(c.key));
+  }
+}
+
+TEST(TitleScreens, EnterTypedAheadEndsTheWaitAtOnce) {
+  GameFixture f;
+  f.game.Press(keys::kEnter);
+  ASSERT_TRUE(f.RunTo(Routine::ChooseSpeed, 1));
+  EXPECT_EQ(f.game.console().Passes(), 1u);
+}
+
+// Both end screens, entered straight from play: ResetAll, one line, Enter, exit code 0.
+TEST(TitleScreens, EndScreensShowTheirLineThenEndOnEnter) {
+  struct Case {
+    Routine entry;
+    Screen expected;
+  };
+  const Case cases[] = {
+      {Routine::ShowWin, TextScreen({{1, 1, 15, "Grattis, Du Klarade Snirkel!"}})},
+      {Routine::ShowGameOver, TextScreen({{1, 1, 9, "Spelet \x8Er \x99ver"}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(RoutineName(c.entry));
+    GameFixture f;
+    f.StartPlaying('3');
+    // The level screen left the text colour at light blue; the game-over line inherits it.
+    ASSERT_EQ(f.screen().TextColour(), 9);
+    f.game.session.routine = c.entry;
+    f.game.session.StepOnce();
+    EXPECT_EQ(DiffScreens(c.expected, f.screen()), "");
+    const GameState& g = f.g();
+    EXPECT_EQ(g.speedDelay, 0);
+    EXPECT_EQ(g.level, 0);
+    EXPECT_EQ(g.foodLeft, 0);
+    EXPECT_EQ(g.headX, 0);
+    EXPECT_TRUE(g.heading.empty());
+    EXPECT_TRUE(g.lastKey.Empty());
+    EXPECT_EQ(g.HeadBlock.width, 0);
+    f.game.Press(keys::kEscape);
+    f.game.Press(keys::kUp);
+    EXPECT_FALSE(f.game.session.RunPasses(1000) && f.game.session.Ended());
+    EXPECT_FALSE(f.game.session.Ended());
+    f.game.Press(keys::kEnter);
+    f.game.session.Run();
+    EXPECT_TRUE(f.game.session.Ended());
+    EXPECT_EQ(f.game.session.ExitCode(), 0);
+    EXPECT_EQ(DiffScreens(Screen{}, f.screen()), "") << "Enter clears the screen";
+  }
+}
+
+}  // namespace
+}  // namespace snirkel::testing
