@@ -96,14 +96,23 @@ void GameFixture::SetUpPlayfield(std::int32_t level) {
   state.level = level;
   state.foodLeft = 20;
   state.headX = state.headY = state.tailX = state.tailY = 22;
+  screen().SetGraphicsMode();
   rules().CaptureBlocks(0, 0, false);
-  Screen& s = screen();
-  s.SetGraphicsMode();
-  s.ClearScreen();
-  s.PutBlock(22, 22, state.HeadBlock);
-  s.DrawBox(10, 10, 628, 462, 4);
-  s.FloodFill(1, 1, 4, 4);
-  rules().DrawWalls(level);
+  game.session.routine = rules().Step(Routine::DrawLevel);
+}
+
+void GameFixture::PlayFrom(std::int32_t x, std::int32_t y, const std::string& heading,
+                           std::int32_t speedDelay) {
+  GameState& state = g();
+  state.headX = x;
+  state.headY = y;
+  state.heading = heading;
+  state.tailHeading = heading;
+  state.speedDelay = speedDelay;
+  state.idleCount = 0;
+  state.turnedThisStep = 0;
+  screen().PutBlock(x, y, state.HeadBlock);
+  game.session.routine = Routine::MainLoop;
 }
 
 std::string GameFixture::CheckpointBytes() const {

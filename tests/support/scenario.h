@@ -46,8 +46,11 @@ struct GameFixture {
   bool RunTo(Routine routine, std::uint64_t passBudget = 10'000'000);
   // Picks a speed from the title on and stops at the first level's playfield.
   void StartPlaying(char speedKey);
-  // A playfield as the game draws it for `level`, with the blocks captured.
+  // The playfield of `level` as DrawLevel draws it, head and tail on the start cell.
   void SetUpPlayfield(std::int32_t level);
+  // Puts the head on (x, y), heading that way, and makes the main loop run next.
+  void PlayFrom(std::int32_t x, std::int32_t y, const std::string& heading,
+                std::int32_t speedDelay = 0);
   std::string CheckpointBytes() const;
 };
 
