@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets and runs each for a bounded time on a copy of its
+# committed seed corpus. Usage: scripts/run-fuzzers.sh [seconds-each]  (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-${FUZZ_SECONDS:-60}}"
+
+cmake --preset fuzz
+cmake --build --preset fuzz
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+for fuzzer in build/fuzz/fuzz/fuzz_*; do
+  name="${fuzzer##*/fuzz_}"
+  mkdir -p "$work/$name"
+  cp fuzz/corpus/"$name"/* "$work/$name/" 2>/dev/null || true
+  echo "fuzzing $name for ${seconds}s"
+  # A crash leaves its input in the current folder as crash-*; keep it to add as a test.
+  "$fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+      -print_final_stats=1 "$work/$name" 2>&1 | grep -E '^(stat::number_of_executed_units|Done|==|SUMMARY)' || true
+  if [ "${PIPESTATUS[0]}" -ne 0 ]; then
+    echo "fuzzer $name failed" >&2
+    exit 1
+  fi
+done
