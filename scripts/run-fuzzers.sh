@@ -16,10 +16,11 @@ for fuzzer in build/fuzz/fuzz/fuzz_*; do
   cp fuzz/corpus/"$name"/* "$work/$name/" 2>/dev/null || true
   echo "fuzzing $name for ${seconds}s"
   # A crash leaves its input in the current folder as crash-*; keep it to add as a test.
-  "$fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
-      -print_final_stats=1 "$work/$name" 2>&1 | grep -E '^(stat::number_of_executed_units|Done|==|SUMMARY)' || true
-  if [ "${PIPESTATUS[0]}" -ne 0 ]; then
+  if ! "$fuzzer" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+      -print_final_stats=1 "$work/$name" >"$work/$name.log" 2>&1; then
+    tail -n 40 "$work/$name.log" >&2
     echo "fuzzer $name failed" >&2
     exit 1
   fi
+  grep -E '^(stat::number_of_executed_units|Done)' "$work/$name.log" || true
 done
