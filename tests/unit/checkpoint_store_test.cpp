@@ -1,0 +1,258 @@
+#include "game/checkpoint_store.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "console/service_stop.h"
+#include "game/file_errors.h"
+#include "tests/support/temp_dir.h"
+
+namespace snirkel {
+namespace {
+
+using snirkel::testing::TempDir;
+
+constexpr std::string_view kFile =
+    "12,20,220,132,22,22,\"Right\",\"Down\",33,22,0\r\n1,0,20,1,5000\r\n";
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Put(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The lowest free descriptor: unchanged by a call that leaks none.
+int LowestFreeFd() {
+  const int fd = ::dup(0);
+  ::close(fd);
+  return fd;
+}
+
+struct Stop {
+  std::string message;  // empty: no stop
+  std::uint16_t location = 0;
+};
+
+Stop StopOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const ServiceStop& stop) {
+    return {stop.what(), stop.location()};
+  }
+  return {};
+}
+
+// Runs `body` in a forked child, for limits and mounts that must not touch this process,
+// and gives back the text it returned.
+std::string InChild(const std::function<std::string()>& body) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    const std::string result = body();
+    [[maybe_unused]] const ssize_t ignored = ::write(pipeFds[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string result;
+  char chunk[256];
+  for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof(chunk))) > 0;) result.append(chunk, n);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return result;
+}
+
+TEST(CheckpointStoreTest, WriteReplacesAndReadGivesTheWholeFile) {
+  const TempDir dir;
+  CheckpointStore store(dir.File("Stack.Dat"));
+  const std::string longer(5000, 'x');  // more than one read's first buffer
+  const std::string_view kSteps[] = {kFile, longer, "1\r\n", "", kFile};
+  for (std::string_view bytes : kSteps) {
+    SCOPED_TRACE(bytes.size());
+    store.Write(bytes);
+    EXPECT_EQ(Contents(store.HostPath()), bytes);
+    EXPECT_EQ(store.Read(), bytes);
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(store.HostPath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777 & ~0644, 0u);
+}
+
+// Faults the host makes even for root.
+TEST(CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
+  const TempDir dir;
+  Put(dir.File("plain"), "x");
+  ::mkdir(dir.File("Stack.Dat").c_str(), 0755);
+  ASSERT_EQ(::symlink("/dev/full", dir.File("full").c_str()), 0);
+  Put(dir.File("there"), kFile);
+
+  enum Call { kWrite, kRead };
+  const struct {
+    const char* name;
+    Call call;
+    std::string path;
+    const char* message;
+  } kCases[] = {
+      {"missing folder, write", kWrite, dir.File("Windows/Stack.Dat"), "Path not found"},
+      {"missing folder, read", kRead, dir.File("Windows/Stack.Dat"), "Path not found"},
+      {"a file on the path, write", kWrite, dir.File("plain/Stack.Dat"), "Path not found"},
+      {"a file on the path, read", kRead, dir.File("plain/Stack.Dat"), "Path not found"},
+      {"missing file, read", kRead, dir.File("absent"), "File not found"},
+      {"a folder named like the file, write", kWrite, dir.File("Stack.Dat"),
+       "Path/File access error"},
+      {"a folder named like the file, read", kRead, dir.File("Stack.Dat"),
+       "Path/File access error"},
+      {"the file is /dev/full", kWrite, dir.File("full"), "Disk full"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CheckpointStore store(c.path);
+    const int freeFd = LowestFreeFd();
+    const Stop stop = StopOf([&] {
+      if (c.call == kWrite) {
+        store.Write(kFile);
+      } else {
+        store.Read();
+      }
+    });
+    EXPECT_EQ(stop.message, c.message);
+    EXPECT_EQ(stop.location,
+              c.call == kWrite ? location::kCheckpointWrite : location::kCheckpointRead);
+    EXPECT_EQ(LowestFreeFd(), freeFd) << "a descriptor leaked";
+  }
+  EXPECT_EQ(Contents(dir.File("there")), kFile);
+}
+
+TEST(CheckpointStoreTest, NoFreeFileHandleIsTooManyFiles) {
+  const TempDir dir;
+  const std::string message = InChild([&] {
+    CheckpointStore store(dir.File("Stack.Dat"));
+    const rlimit limit{static_cast<rlim_t>(LowestFreeFd()), static_cast<rlim_t>(LowestFreeFd())};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit failed");
+    return StopOf([&] { store.Write(kFile); }).message;
+  });
+  EXPECT_EQ(message, "Too many files");
+}
+
+// A file size limit stops the write partway, as a full disk does.
+TEST(CheckpointStoreTest, DiskFullLeavesTheFileAsFarAsItWasWritten) {
+  const TempDir dir;
+  const std::string path = dir.File("Stack.Dat");
+  Put(path, std::string(100, 'o'));  // older and longer contents
+  constexpr rlim_t kRoom = 30;
+  const std::string message = InChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kRoom, kRoom};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+    CheckpointStore store(path);
+    return StopOf([&] { store.Write(kFile); }).message;
+  });
+  EXPECT_EQ(message, "Disk full");
+  EXPECT_EQ(Contents(path), kFile.substr(0, kRoom));
+}
+
+// Mounts the folder read-only in a private mount namespace; "skip: ..." when the host
+// allows none.
+std::string WriteOnReadOnlyFolder(const std::string& folder, const std::string& path) {
+  if (::unshare(CLONE_NEWNS) != 0) {
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+      return std::string("skip: no mount namespace: ") + std::strerror(errno);
+    }
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+      ::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+    return std::string("skip: cannot mount read-only: ") + std::strerror(errno);
+  }
+  CheckpointStore store(path);
+  return StopOf([&] { store.Write("new contents\r\n"); }).message;
+}
+
+TEST(CheckpointStoreTest, ReadOnlyFileSystemIsPermissionDenied) {
+  const TempDir dir;
+  const std::string path = dir.File("Stack.Dat");
+  Put(path, kFile);
+  const std::string message =
+      InChild([&] { return WriteOnReadOnlyFolder(dir.path().string(), path); });
+  if (message.rfind("skip: ", 0) == 0) GTEST_SKIP() << message.substr(6);
+  EXPECT_EQ(message, "Permission denied");
+  EXPECT_EQ(Contents(path), kFile);
+}
+
+TEST(FileErrorMessageTest, MapsEachFailure) {
+  using enum FileOp;
+  const struct {
+    FileOp op;
+    int errnoValue;
+    const char* message;
+  } kCases[] = {
+      {OpenWrite, ENOENT, "Path not found"},
+      {OpenWrite, ENOTDIR, "Path not found"},
+      {OpenRead, ENOTDIR, "Path not found"},
+      {OpenRead, ELOOP, "Path not found"},
+      {OpenWrite, ENAMETOOLONG, "Path not found"},
+      {OpenRead, ENOENT, "File not found"},
+      {OpenWrite, EACCES, "Path/File access error"},
+      {OpenRead, EPERM, "Path/File access error"},
+      {OpenWrite, EISDIR, "Path/File access error"},
+      {Read, EISDIR, "Path/File access error"},
+      {OpenWrite, EROFS, "Permission denied"},
+      {OpenWrite, ETXTBSY, "Permission denied"},
+      {Write, EAGAIN, "Permission denied"},
+      {OpenRead, EWOULDBLOCK, "Permission denied"},
+      {OpenWrite, EMFILE, "Too many files"},
+      {OpenWrite, ENFILE, "Too many files"},
+      {OpenWrite, ENOSPC, "Too many files"},
+      {OpenWrite, EDQUOT, "Too many files"},
+      {OpenRead, EMFILE, "File not found"},
+      {OpenRead, ENOMEM, "File not found"},
+      {Write, ENOSPC, "Disk full"},
+      {Write, EDQUOT, "Disk full"},
+      {Write, EFBIG, "Disk full"},
+      {Close, ENOSPC, "Disk full"},
+      {Read, ENOSPC, "Device I/O error"},
+      {OpenRead, ENOMEDIUM, "Disk not ready"},
+      {Write, ENXIO, "Disk not ready"},
+      {OpenWrite, ENODEV, "Disk not ready"},
+      {Read, EMEDIUMTYPE, "Disk-media error"},
+      {Write, EIO, "Device fault"},
+      {Close, EIO, "Device fault"},
+      {Read, EIO, "Device I/O error"},
+      {OpenRead, EIO, "Device I/O error"},
+      {OpenWrite, EIO, "Device I/O error"},
+      {OpenWrite, EINVAL, "Device I/O error"},
+      {Write, EBADF, "Device I/O error"},
+      {Close, 0, "Device I/O error"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_STREQ(FileErrorMessage(c.op, c.errnoValue), c.message)
+        << "op " << static_cast<int>(c.op) << ", " << std::strerror(c.errnoValue);
+  }
+}
+
+}  // namespace
+}  // namespace snirkel
