@@ -66,7 +66,7 @@ std::optional<std::string> DriveRootFromEnvironment(std::string& error) {
     return std::string(*home) + std::string(kHomeStateFolder) + std::string(kDriveFolder);
   }
   error =
-      "snirkel: neither XDG_STATE_HOME nor HOME names an absolute folder; "
+      "neither XDG_STATE_HOME nor HOME names an absolute folder; "
       "there is nowhere to keep drive C:";
   return std::nullopt;
 }
@@ -74,7 +74,7 @@ std::optional<std::string> DriveRootFromEnvironment(std::string& error) {
 bool PrepareDrive(const std::string& root, std::string& error) {
   const std::optional<std::string> windows = MapDosPath(kWindowsFolderDosPath, root);
   if (!windows) {
-    error = "snirkel: the folder for drive C: is not set";
+    error = "the folder for drive C: is not set";
     return false;
   }
   // Each folder on the way, as mkdir -p makes them.
@@ -86,7 +86,7 @@ bool PrepareDrive(const std::string& root, std::string& error) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
     error =
-        "snirkel: drive C: cannot make the folder " + folder + ": " +
+        "drive C: cannot make the folder " + folder + ": " +
         (mkdirError == EEXIST ? "a file of that name is in the way" : std::strerror(mkdirError));
     return false;
   }
