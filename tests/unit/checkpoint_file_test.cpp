@@ -8,6 +8,8 @@
 #include <string_view>
 #include <tuple>
 
+#include "tests/support/saved_fields.h"
+
 namespace snirkel {
 namespace {
 
@@ -16,12 +18,7 @@ using namespace std::string_view_literals;
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
-// The sixteen saved fields, for comparing states.
-auto Saved(const GameState& s) {
-  return std::make_tuple(s.foodCol, s.foodRow, s.foodY, s.foodX, s.tailX, s.tailY, s.tailHeading,
-                         s.heading, s.headX, s.headY, s.growPending, s.turnedThisStep, s.spare,
-                         s.foodLeft, s.level, s.speedDelay);
-}
+using testing::Saved;
 
 GameState ExampleState() {
   GameState s;
