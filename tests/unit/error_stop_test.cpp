@@ -1,0 +1,104 @@
+// The checkpoint file's failures, end to end: the program runs into a real fault of the
+// host and stops the way the original did, with a failing exit code.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "tests/support/scenario.h"
+
+namespace snirkel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The two lines the stop prints from the top-left corner, over what the screen showed.
+void ExpectStopLines(const Screen& actual, const std::string& message) {
+  Screen lines;
+  lines.SetGraphicsMode();
+  lines.SetTextColour(actual.TextColour());
+  lines.PrintText(message);
+  lines.NewLine();
+  lines.PrintText("Hit any key to return to system");
+  const int widths[] = {static_cast<int>(message.size()), 0, 31};
+  for (int row = 0; row < 3; ++row) {
+    for (int y = row * 16; y < row * 16 + 16; ++y) {
+      for (int x = 0; x < widths[row] * 8; ++x) {
+        ASSERT_EQ(actual.ReadPixel(x, y), lines.ReadPixel(x, y)) << "row " << row + 1 << " x " << x;
+      }
+    }
+  }
+}
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(ErrorStop, HostFaultsDuringPlay) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& windows)> fault;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the folder removed while the game runs",
+       [](const fs::path& w) { fs::remove_all(w); }, "Path not found"},
+      {"a folder where the file should be",
+       [](const fs::path& w) {
+         fs::remove(w / "Stack.Dat");
+         fs::create_directory(w / "Stack.Dat");
+       },
+       "Path/File access error"},
+      {"the file a link to a full device",
+       [](const fs::path& w) {
+         fs::remove(w / "Stack.Dat");
+         fs::create_symlink("/dev/full", w / "Stack.Dat");
+       },
+       "Disk full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path windows = dir.path() / "Windows";
+    fs::create_directory(windows);
+    HeadlessGame game((windows / "Stack.Dat").string());
+    for (KeyText key : {keys::kEnter, keys::Char('3'), keys::kEnter, keys::kDown}) game.Press(key);
+    // A few steps of play first, so the file exists and holds a checkpoint.
+    ASSERT_TRUE(game.session.RunUntil([](const Session& s) { return s.game.g.headY >= 66; },
+                                      1'000'000));
+    const std::string before = FileBytes(windows / "Stack.Dat");
+    ASSERT_FALSE(before.empty());
+    c.fault(windows);
+    ASSERT_TRUE(game.session.RunUntil(
+        [](const Session& s) { return s.routine == Routine::ErrorPause; }, 100'000));
+    const std::string line = std::string(c.message) + " in module SNIRKEL  at address 0D2E:1F42";
+    ExpectStopLines(game.screen(), line);
+    ASSERT_EQ(game.platform.errors.size(), 1u);
+    EXPECT_EQ(game.platform.errors[0], line);
+    // Keys typed before the pause ends are dropped; the first one after it ends the program.
+    game.Press(keys::kEnter);
+    EXPECT_TRUE(game.session.RunPasses(25'000));
+    game.Press(keys::Char(' '));
+    EXPECT_EQ(game.session.Run(), 1);
+  }
+}
+
+TEST(ErrorStop, OverflowInTheRulesStopsInsteadOfWrapping) {
+  GameFixture f;
+  f.SetUpPlayfield(1);
+  f.PlayFrom(66, 66, "Right", 2147483647);
+  f.g().idleCount = 2147483647;
+  f.game.session.StepOnce();
+  EXPECT_EQ(f.game.routine(), Routine::StopWithError);
+  EXPECT_EQ(f.game.platform.errors.at(0), "Overflow in module SNIRKEL  at address 0D2E:0C06");
+}
+
+}  // namespace
+}  // namespace snirkel::testing
