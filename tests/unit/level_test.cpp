@@ -41,7 +41,9 @@ TEST(Level, WallCountsAndFreeCellsRightAfterDrawLevel) {
     EXPECT_EQ(WallCells(f.screen()), c.walls);
     EXPECT_EQ(f.screen().ReadPixel(22, 22), 2) << "head on the start cell";
     for (auto [x, y] : start) {
-      if (x != 22 || y != 22) EXPECT_EQ(f.screen().ReadPixel(x, y), 0) << x << "," << y;
+      if (x != 22 || y != 22) {
+        EXPECT_EQ(f.screen().ReadPixel(x, y), 0) << x << "," << y;
+      }
     }
     for (auto [x, y] : c.free) EXPECT_EQ(f.screen().ReadPixel(x, y), 0) << x << "," << y;
     // The border and the margin around the black interior.
