@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the release build, then the whole suite again under the
-# address and undefined-behaviour sanitizers.
+# Builds and runs every test: the release build, the whole suite again under the address
+# and undefined-behaviour sanitizers, then each fuzzer for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,8 @@ ctest --preset release
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+
+scripts/run-fuzzers.sh "${FUZZ_SECONDS:-60}"
 
 # The game's rules never see the platform.
 if grep -rn --include='*.h' --include='*.cpp' -E '#include [<"]SDL' game/; then
