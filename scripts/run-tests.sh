@@ -4,6 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The game's rules never see the platform.
+if grep -rn --include='*.h' --include='*.cpp' -E '#include [<"]SDL' game/; then
+  echo "game/ must not include SDL" >&2
+  exit 1
+fi
+
 cmake --preset release
 cmake --build --preset release
 ctest --preset release
@@ -13,9 +19,3 @@ cmake --build --preset asan
 ctest --preset asan
 
 scripts/run-fuzzers.sh "${FUZZ_SECONDS:-60}"
-
-# The game's rules never see the platform.
-if grep -rn --include='*.h' --include='*.cpp' -E '#include [<"]SDL' game/; then
-  echo "game/ must not include SDL" >&2
-  exit 1
-fi
