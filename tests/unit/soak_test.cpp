@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -83,14 +84,21 @@ Outcome PlayRandomGame(unsigned seed, const TempDir& dir) {
   return outcome;
 }
 
+// SNIRKEL_SOAK_GAMES and SNIRKEL_SOAK_SEED make a longer or another soak by hand.
+int FromEnvironment(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? std::atoi(value) : fallback;
+}
+
 TEST(Soak, AThousandGamesOfRandomKeys) {
   TempDir dir;
-  constexpr int kGames = 1000;
+  const int kGames = FromEnvironment("SNIRKEL_SOAK_GAMES", 1000);
+  const int firstSeed = FromEnvironment("SNIRKEL_SOAK_SEED", 1);
   int ended = 0;
   long checkpoints = 0;
   std::uint64_t passes = 0;
   const auto start = std::chrono::steady_clock::now();
-  for (int seed = 1; seed <= kGames; ++seed) {
+  for (int seed = firstSeed; seed < firstSeed + kGames; ++seed) {
     const Outcome outcome = PlayRandomGame(seed, dir);
     ended += outcome.ended;
     checkpoints += outcome.checkpoints;
