@@ -16,3 +16,14 @@ deps-run:
 
 deps-test:
 	scripts/install-deps.sh test
+
+# The browser page (build/web/snirkel.html) and its tests in a headless Chromium.
+.PHONY: web test-web
+web:
+	scripts/install-deps.sh web
+	cmake --preset web
+	cmake --build --preset web
+
+test-web: web
+	cmake --build --preset web --target snirkel_web_replay
+	cd tests/web && npm ci --no-audit --no-fund && npm test

@@ -9,8 +9,36 @@ set(SNIRKEL_FONTS
 
 find_program(SNIRKEL_GZIP gzip REQUIRED)
 
-add_executable(snirkel_font_table tools/font_table/main.cpp console/cp437.cpp)
-target_include_directories(snirkel_font_table PRIVATE ${CMAKE_SOURCE_DIR})
+# A tool that runs on the build machine while the build makes code for another one (the
+# browser): compiled in one go by the build machine's own C++ compiler. `output` is the
+# tool's path; the sources are relative to the source tree, the rest of ARGN goes to the
+# compiler as it stands.
+function(snirkel_host_tool target output)
+  cmake_parse_arguments(PARSE_ARGV 2 tool "" "" "SOURCES;DEPENDS;FLAGS")
+  find_program(SNIRKEL_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+  list(TRANSFORM tool_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+  get_filename_component(folder ${output} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${SNIRKEL_HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${tool_FLAGS}
+            ${tool_SOURCES} -o ${output}
+    DEPENDS ${tool_SOURCES} ${tool_DEPENDS}
+    COMMENT "Building ${target} for the build machine"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${output})
+endfunction()
+
+if(CMAKE_CROSSCOMPILING)
+  set(SNIRKEL_FONT_TABLE ${CMAKE_BINARY_DIR}/host/snirkel_font_table)
+  snirkel_host_tool(snirkel_font_table ${SNIRKEL_FONT_TABLE}
+                    SOURCES tools/font_table/main.cpp console/cp437.cpp
+                    DEPENDS ${CMAKE_SOURCE_DIR}/console/cp437.h)
+else()
+  add_executable(snirkel_font_table tools/font_table/main.cpp console/cp437.cpp)
+  target_include_directories(snirkel_font_table PRIVATE ${CMAKE_SOURCE_DIR})
+  set(SNIRKEL_FONT_TABLE snirkel_font_table)
+endif()
 
 set(SNIRKEL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${SNIRKEL_GENERATED_DIR})
@@ -32,8 +60,8 @@ list(JOIN SNIRKEL_FONTS ", " font_names)
 add_custom_command(
   OUTPUT ${SNIRKEL_GENERATED_DIR}/font_cp437.inc
   ${unpack_commands}
-  COMMAND snirkel_font_table ${unpacked_fonts} ${SNIRKEL_GENERATED_DIR}/font_cp437.inc
-  DEPENDS snirkel_font_table ${SNIRKEL_FONTS}
+  COMMAND ${SNIRKEL_FONT_TABLE} ${unpacked_fonts} ${SNIRKEL_GENERATED_DIR}/font_cp437.inc
+  DEPENDS ${SNIRKEL_FONT_TABLE} ${SNIRKEL_FONTS}
   COMMENT "Reading the code page 437 glyphs from ${font_names}"
   VERBATIM)
 add_custom_target(snirkel_font DEPENDS ${SNIRKEL_GENERATED_DIR}/font_cp437.inc)

@@ -1,0 +1,38 @@
+# The browser build: the same game on the browser machine (console/web), linked into one
+# self-contained HTML page. Debian's emscripten has no ports, so the glue is our own.
+
+# The game's error stop travels as an exception, which the browser build must catch.
+target_compile_options(snirkel_console PUBLIC -fexceptions
+                       "SHELL:-include ${CMAKE_SOURCE_DIR}/console/web/std_compat.h")
+
+snirkel_sources(web_sources ${CMAKE_SOURCE_DIR}/console/web/*.cpp)
+add_library(snirkel_web STATIC ${web_sources})
+target_link_libraries(snirkel_web PUBLIC snirkel_console)
+
+set(web_shell ${CMAKE_SOURCE_DIR}/web/shell.html)
+set(web_page ${CMAKE_SOURCE_DIR}/web/page.js)
+add_executable(snirkel app/web_main.cpp)
+target_link_libraries(snirkel PRIVATE snirkel_session snirkel_web)
+set_target_properties(snirkel PROPERTIES SUFFIX ".html" LINK_DEPENDS "${web_shell};${web_page}")
+target_link_options(snirkel PRIVATE
+  -fexceptions
+  # A separate .wasm does not load from file://, so the module travels inside the page.
+  -sSINGLE_FILE=1
+  # Debian's emscripten calls its HTML minifier wrongly; the page is small as it is.
+  -sMINIFY_HTML=0
+  -sENVIRONMENT=web
+  -lidbfs.js
+  --shell-file ${web_shell}
+  --pre-js ${web_page})
+
+# The native machine that plays a page's run again, for the browser tests (not built by
+# default): the same game and console code, compiled for the build machine.
+file(GLOB replay_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
+     ${CMAKE_SOURCE_DIR}/console/*.cpp ${CMAKE_SOURCE_DIR}/game/*.cpp)
+file(GLOB replay_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/console/*.h
+     ${CMAKE_SOURCE_DIR}/game/*.h ${CMAKE_SOURCE_DIR}/app/session.h)
+snirkel_host_tool(snirkel_web_replay ${CMAKE_BINARY_DIR}/host/snirkel_web_replay
+                  SOURCES ${replay_sources} app/session.cpp tests/web/replay_main.cpp
+                  DEPENDS ${replay_headers} ${SNIRKEL_GENERATED_DIR}/font_cp437.inc
+                  FLAGS -I${SNIRKEL_GENERATED_DIR})
+add_dependencies(snirkel_web_replay snirkel_font)
