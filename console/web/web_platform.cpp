@@ -1,0 +1,59 @@
+#include "console/web/web_platform.h"
+
+#include <emscripten.h>
+
+#include <limits>
+#include <vector>
+
+namespace snirkel {
+namespace {
+
+// The page's local time of day, as a PC's clock shows it.
+EM_JS(double, PageSecondsSinceMidnight, (), {
+  const now = new Date();
+  return (now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds() +
+         now.getMilliseconds() / 1000;
+});
+
+// The segments as pairs of frequency (0 for silence) and seconds.
+EM_JS(void, PageStartTune, (const double* segments, int count), {
+  SnirkelPage.startTune(HEAPF64.subarray(segments >> 3, (segments >> 3) + 2 * count));
+});
+
+EM_JS(void, PageStopTune, (), { SnirkelPage.stopTune(); });
+
+EM_JS(void, PageReportError, (const char* line), {
+  SnirkelPage.reportError(UTF8ToString(line));
+});
+
+}  // namespace
+
+std::uint64_t WebPlatform::Service(Console&) { return std::numeric_limits<std::uint64_t>::max(); }
+
+double WebPlatform::SecondsSinceMidnight(const Console& console) {
+  const double seconds = PageSecondsSinceMidnight();
+  record.Clock(console.Passes(), seconds);
+  return seconds;
+}
+
+void WebPlatform::StartTune(const Tune& tune, const Console&) {
+  std::vector<double> segments;
+  segments.reserve(tune.size() * 2);
+  for (const ToneSegment& segment : tune) {
+    segments.push_back(segment.frequency);
+    segments.push_back(segment.seconds);
+  }
+  PageStartTune(segments.data(), static_cast<int>(tune.size()));
+}
+
+void WebPlatform::StopTune(const Console&) { PageStopTune(); }
+
+void WebPlatform::ReportError(const char* line) { PageReportError(line); }
+
+void WebPlatform::PressKey(Console& console, KeyText key) {
+  if (key.Empty()) return;
+  record.Key(console.Passes(), key);
+  console.keys.Push(key);
+}
+
+}  // namespace snirkel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "console/console.h"
+#include "console/platform.h"
+#include "console/web/input_record.h"
+
+namespace snirkel {
+
+// The browser machine: the page calls it once a frame and keeps the pace (FramePacer);
+// the tone goes to Web Audio and the clock is the page's Date. Keys come in from the
+// page's key events between frames.
+class WebPlatform : public Platform {
+ public:
+  // The host runs the passes and takes the keys, so the console need never call it.
+  std::uint64_t Service(Console& console) override;
+  double SecondsSinceMidnight(const Console& console) override;
+  void StartTune(const Tune& tune, const Console& console) override;
+  void StopTune(const Console& console) override;
+  void ReportError(const char* line) override;
+
+  // A key from the page; a full buffer drops it, as a PC's does.
+  void PressKey(Console& console, KeyText key);
+
+  InputRecord record;
+};
+
+}  // namespace snirkel

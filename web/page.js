@@ -1,0 +1,272 @@
+// The page around the game: storage for drive C:, the start button, the frame loop, keys,
+// the tone and the picture. The game itself is the compiled module; this only serves it.
+'use strict';
+
+var SnirkelPage = (() => {
+  const kDriveRoot = '/drive_c';
+  const kSyncEveryMillis = 2000;
+  // Past this the page's storage is taken as refused and drive C: lives in memory only.
+  const kStorageWaitMillis = 5000;
+  // Like the desktop's speaker: a comfortable level, with short fades so tones do not click.
+  const kPeak = 0.2;
+  const kRampSeconds = 0.0015;
+
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', {alpha: false});
+  const startButton = document.getElementById('start');
+  const endedLine = document.getElementById('ended');
+  const notice = document.getElementById('notice');
+
+  let storage = 'loading';
+  let state = 'loading';  // then 'ready' (start button), 'running', 'ended' or 'failed'
+  let frameRequested = false;
+  let audio = null;
+  let tone = null;
+  let picture = null;
+  let firstPictureMillis = null;
+  let lastSync = Promise.resolve();
+  let queuedSync = null;
+  let syncedPasses = -1;
+
+  function say(text) { notice.textContent = text; }
+
+  // --- drive C: in the page's storage ---
+
+  function mountDrive() {
+    FS.mkdir(kDriveRoot);
+    let settled = false;
+    const settle = (error) => {
+      if (settled) return;
+      settled = true;
+      if (error) {
+        try { FS.unmount(kDriveRoot); } catch (e) { /* never mounted */ }
+        storage = 'memory';
+      } else {
+        storage = 'indexeddb';
+      }
+      removeRunDependency('snirkel-drive');
+    };
+    addRunDependency('snirkel-drive');
+    try {
+      FS.mount(IDBFS, {}, kDriveRoot);
+      FS.syncfs(true, settle);
+      setTimeout(() => settle(new Error('the page storage did not answer')), kStorageWaitMillis);
+    } catch (e) {
+      settle(e);
+    }
+  }
+
+  // Writes drive C: to IndexedDB. The promise settles after a write that began after the
+  // call, so what the caller saw is in storage then; calls made while one waits share it.
+  function syncDrive() {
+    if (storage !== 'indexeddb') return Promise.resolve();
+    if (!queuedSync) {
+      queuedSync = lastSync.then(() => {
+        queuedSync = null;
+        return new Promise((resolve) => FS.syncfs(false, (error) => {
+          if (error) console.error('snirkel: cannot keep drive C: in the page storage:', error);
+          resolve();
+        }));
+      });
+      lastSync = queuedSync;
+    }
+    return queuedSync;
+  }
+
+  function syncIfPlayed() {
+    const passes = Module._snirkel_passes();
+    if (passes === syncedPasses) return;
+    syncedPasses = passes;
+    syncDrive();
+  }
+
+  // --- the picture ---
+
+  // Whole device pixels per picture pixel, as large as the window allows.
+  function fitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const room = Math.max(0, window.innerHeight - 2 * endedLine.offsetHeight - 16);
+    const scale = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / 640,
+                                                  room * ratio / 480)));
+    canvas.style.width = (640 * scale / ratio) + 'px';
+    canvas.style.height = (480 * scale / ratio) + 'px';
+  }
+
+  function putPicture(address, x, y, width, height) {
+    // The view over the module's memory is made again only if the memory was replaced.
+    if (!picture || picture.data.buffer !== HEAPU8.buffer) {
+      picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, address, 640 * 480 * 4), 640);
+    }
+    context.putImageData(picture, 0, 0, x, y, width, height);
+    // The first picture the game drew, which is the title.
+    if (firstPictureMillis === null && Module._snirkel_passes() > 0) {
+      firstPictureMillis = performance.now();
+    }
+  }
+
+  // --- the tone ---
+
+  function stopTune() {
+    if (!tone) return;
+    const now = audio.currentTime;
+    tone.gain.gain.cancelScheduledValues(now);
+    tone.gain.gain.setValueAtTime(tone.gain.gain.value, now);
+    tone.gain.gain.linearRampToValueAtTime(0, now + kRampSeconds);
+    tone.oscillator.stop(now + kRampSeconds);
+    tone = null;
+  }
+
+  // segments: frequency (0 for silence) and seconds, in turn.
+  function startTune(segments) {
+    if (!audio) return;
+    stopTune();
+    const oscillator = audio.createOscillator();
+    const gain = audio.createGain();
+    oscillator.type = 'square';
+    gain.gain.value = 0;
+    oscillator.connect(gain).connect(audio.destination);
+    const start = audio.currentTime;
+    let at = start;
+    for (let i = 0; i + 1 < segments.length; i += 2) {
+      const frequency = segments[i];
+      const seconds = segments[i + 1];
+      if (frequency > 0 && seconds > 2 * kRampSeconds) {
+        oscillator.frequency.setValueAtTime(frequency, at);
+        gain.gain.setValueAtTime(0, at);
+        gain.gain.linearRampToValueAtTime(kPeak, at + kRampSeconds);
+        gain.gain.setValueAtTime(kPeak, at + seconds - kRampSeconds);
+        gain.gain.linearRampToValueAtTime(0, at + seconds);
+      }
+      at += seconds;
+    }
+    oscillator.start(start);
+    oscillator.stop(at + kRampSeconds);
+    const playing = {oscillator, gain};
+    oscillator.onended = () => { if (tone === playing) tone = null; };
+    tone = playing;
+  }
+
+  // --- the machine ---
+
+  function requestFrame() {
+    if (frameRequested || state !== 'running' || document.hidden) return;
+    frameRequested = true;
+    requestAnimationFrame(frame);
+  }
+
+  function frame() {
+    frameRequested = false;
+    // A hidden page stops the machine; it goes on where it stood when shown again.
+    if (state !== 'running' || document.hidden) return;
+    if (!Module._snirkel_frame(performance.now())) {
+      state = 'ended';
+      stopTune();
+      endedLine.textContent = 'Game ended - press any key to play again';
+      syncDrive();
+      return;
+    }
+    requestFrame();
+  }
+
+  function run() {
+    Module._snirkel_start();
+    endedLine.textContent = '';
+    state = 'running';
+    requestFrame();
+  }
+
+  function start() {
+    if (state !== 'ready') return;
+    startButton.hidden = true;
+    // Made inside the click or key press, so that the browser lets it sound.
+    try {
+      const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+      audio = new AudioContextClass();
+      audio.resume();
+    } catch (e) {
+      audio = null;
+      console.warn('snirkel: no sound:', e);
+    }
+    canvas.focus();
+    run();
+  }
+
+  // Keys that the page must not act on as well (scrolling, leaving the page by Backspace):
+  // those without a browser chord and not a function key.
+  function plain(event) {
+    return !event.ctrlKey && !event.altKey && !event.metaKey && !/^F\d+$/.test(event.key);
+  }
+
+  function isModifierOnly(key) {
+    return ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock',
+            'Fn', 'OS', 'Dead', 'Unidentified'].includes(key);
+  }
+
+  function onKeyDown(event) {
+    if (event.isComposing) return;
+    if (state === 'ready' || state === 'ended') {
+      if (isModifierOnly(event.key) || !plain(event)) return;
+      event.preventDefault();
+      if (event.repeat) return;  // the key that ended the game, still held
+      if (state === 'ready') start(); else run();
+      return;
+    }
+    if (state !== 'running') return;
+    const taken = ccall('snirkel_key', 'number', ['string', 'number', 'number', 'number'],
+                        [event.key, event.ctrlKey, event.altKey, event.metaKey]);
+    if (taken && plain(event)) event.preventDefault();
+  }
+
+  function onVisibilityChange() {
+    if (document.hidden) {
+      syncDrive();
+      return;
+    }
+    Module._snirkel_resume();
+    requestFrame();
+  }
+
+  function ready() {
+    if (state === 'failed') return;
+    state = 'ready';
+    say(storage === 'indexeddb'
+            ? ''
+            : 'The page storage is refused: drive C: lives in memory and is lost with the page.');
+    startButton.hidden = false;
+    startButton.focus();
+  }
+
+  function fail(line) {
+    state = 'failed';
+    startButton.hidden = true;
+    say('Snirkel cannot start: ' + line);
+    console.error('snirkel: ' + line);
+  }
+
+  function reportError(line) { console.error('snirkel: ' + line); }
+
+  fitCanvas();
+  window.addEventListener('resize', fitCanvas);
+  window.addEventListener('keydown', onKeyDown);
+  document.addEventListener('visibilitychange', onVisibilityChange);
+  window.addEventListener('pagehide', () => syncDrive());
+  startButton.addEventListener('click', start);
+  setInterval(syncIfPlayed, kSyncEveryMillis);
+
+  Module.preRun = [mountDrive];
+  Module.postRun = [ready];
+  Module.onAbort = (what) => fail('the program stopped (' + what + ')');
+
+  // For the tests and for anyone curious, from the browser's console.
+  window.snirkel = {
+    passes: () => Module._snirkel_passes(),
+    inputRecord: () => UTF8ToString(Module._snirkel_input_record()),
+    checkpointPath: () => UTF8ToString(Module._snirkel_checkpoint_path()),
+    storage: () => storage,
+    state: () => state,
+    firstPictureMillis: () => firstPictureMillis,
+    sync: syncDrive,
+  };
+
+  return {startTune, stopTune, putPicture, reportError, fail};
+})();
