@@ -1,0 +1,20 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <string_view>
+#include <vector>
+
+#include "console/input.h"
+
+namespace snirkel {
+
+// The key a key press gives by itself: Enter, Escape, Backspace, Tab, Ctrl+letter and the
+// extended keys. Empty for keys whose character arrives as text input instead, and for keys
+// a PC keyboard gives nothing for.
+KeyText KeyFromKeyDown(SDL_Keycode key, Uint16 modifiers);
+
+// The keys typed as text (UTF-8), one per character that code page 437 has.
+std::vector<KeyText> KeysFromText(std::string_view utf8);
+
+}  // namespace snirkel

@@ -1,0 +1,19 @@
+#include "console/sdl/pacer.h"
+
+namespace snirkel {
+
+std::int64_t Pacer::WaitNanos(std::uint64_t pass, std::int64_t nowNanos) {
+  const auto due = [&] {
+    return baseNanos_ + static_cast<std::int64_t>(pass - basePass_) * kNanosPerPass;
+  };
+  if (!started_ || pass < basePass_ || due() - nowNanos > kMaxAheadNanos ||
+      nowNanos - due() > kMaxBehindNanos) {
+    started_ = true;
+    basePass_ = pass;
+    baseNanos_ = nowNanos;
+  }
+  const std::int64_t wait = due() - nowNanos;
+  return wait > 0 ? wait : 0;
+}
+
+}  // namespace snirkel

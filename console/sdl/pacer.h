@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+namespace snirkel {
+
+// Keeps modelled time (passes) in step with real time. After a stall (a dragged window, a
+// suspended process) it starts afresh instead of rushing to catch up.
+class Pacer {
+ public:
+  static constexpr std::int64_t kNanosPerPass = 5000;
+  static constexpr std::int64_t kMaxBehindNanos = 4'000'000;
+  // The game runs ahead by a burst at most; far more means the clock jumped.
+  static constexpr std::int64_t kMaxAheadNanos = 50'000'000;
+
+  // How long to wait at real time `nowNanos` until pass `pass` is due; 0 when it is.
+  std::int64_t WaitNanos(std::uint64_t pass, std::int64_t nowNanos);
+
+ private:
+  bool started_ = false;
+  std::uint64_t basePass_ = 0;
+  std::int64_t baseNanos_ = 0;
+};
+
+}  // namespace snirkel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/music.h"
+
+namespace snirkel {
+
+// The speaker's square wave, rendered sample by sample from a tune. Tones fade in and out
+// over a millisecond or two so that starting and stopping makes no click.
+class SquareWave {
+ public:
+  static constexpr double kPeak = 0.2;  // of full scale: comfortable, like a small speaker
+  static constexpr double kRampSeconds = 0.0015;
+
+  explicit SquareWave(int sampleRate);
+
+  // Starts `tune` at once. Swaps it in, so the caller frees the old tune outside any lock
+  // the audio thread waits on.
+  void Play(Tune& tune) noexcept;
+  // Fades out whatever sounds.
+  void Stop() noexcept { segment_ = tune_.size(); }
+  void Render(std::int16_t* out, int count) noexcept;
+
+ private:
+  void EnterSegment() noexcept;
+
+  double sampleRate_;
+  float rampStep_;
+  Tune tune_;
+  std::size_t segment_ = 0;
+  double samplesLeft_ = 0;
+  double frequency_ = 0;
+  double phase_ = 0;
+  float gain_ = 0;
+};
+
+}  // namespace snirkel
