@@ -10,5 +10,29 @@ list(FILTER sdl_sources EXCLUDE REGEX ".*/key_map\\.cpp$")
 add_library(snirkel_sdl STATIC ${sdl_sources})
 target_link_libraries(snirkel_sdl PUBLIC snirkel_sdl_keys SDL2::SDL2)
 
+# The same program without pacing, only to show what pacing saves (bench/window_cpu.sh).
+if(SNIRKEL_BENCH)
+  add_executable(snirkel_unpaced app/main.cpp)
+  target_compile_definitions(snirkel_unpaced PRIVATE SNIRKEL_UNPACED=1)
+  target_link_libraries(snirkel_unpaced PRIVATE snirkel_session snirkel_sdl)
+endif()
+
+# The real program in a real window: a private Xvfb, xdotool typing, Xlib reading pixels.
 function(snirkel_window_tests)
+  find_package(X11 REQUIRED)
+
+  add_executable(snirkel_tone_probe tools/tone_probe/main.cpp)
+  target_link_libraries(snirkel_tone_probe PRIVATE snirkel_sdl)
+
+  snirkel_sources(window_test_sources ${CMAKE_SOURCE_DIR}/tests/window/*.cpp
+                  ${CMAKE_SOURCE_DIR}/tests/support/temp_dir.cpp)
+  add_executable(snirkel_window_tests ${window_test_sources})
+  target_link_libraries(snirkel_window_tests PRIVATE snirkel_sdl X11::X11 GTest::gtest
+                                                     GTest::gtest_main)
+  target_compile_definitions(snirkel_window_tests PRIVATE
+      SNIRKEL_BINARY="$<TARGET_FILE:snirkel>"
+      SNIRKEL_TONE_PROBE="$<TARGET_FILE:snirkel_tone_probe>")
+  add_dependencies(snirkel_window_tests snirkel snirkel_tone_probe)
+  gtest_discover_tests(snirkel_window_tests DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS window TIMEOUT 120)
 endfunction()

@@ -35,8 +35,9 @@ class SdlPlatform : public Platform {
   SdlPlatform(const SdlOptions& options, std::unique_ptr<WindowView> view)
       : options_(options), view_(std::move(view)), frameNanos_(view_->FrameNanos()) {
     SDL_StartTextInput();
-    tone_ = ToneOutput::Open();
-    if (!tone_) std::fprintf(stderr, "snirkel: no sound (%s); playing silent\n", SDL_GetError());
+    std::string reason;
+    tone_ = ToneOutput::Open(reason);
+    if (!tone_) std::fprintf(stderr, "snirkel: no sound (%s); playing silent\n", reason.c_str());
   }
 
   ~SdlPlatform() override {

@@ -4,8 +4,11 @@
 
 namespace snirkel {
 
-std::unique_ptr<ToneOutput> ToneOutput::Open() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+std::unique_ptr<ToneOutput> ToneOutput::Open(std::string& reason) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    reason = SDL_GetError();
+    return nullptr;
+  }
   auto output = std::make_unique<ToneOutput>(Key{});
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRate;
@@ -18,7 +21,7 @@ std::unique_ptr<ToneOutput> ToneOutput::Open() {
   // No changes allowed: SDL converts to whatever the device really takes.
   output->device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   if (output->device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    reason = SDL_GetError();
     return nullptr;
   }
   SDL_PauseAudioDevice(output->device_, 0);
@@ -26,7 +29,7 @@ std::unique_ptr<ToneOutput> ToneOutput::Open() {
 }
 
 ToneOutput::~ToneOutput() {
-  SDL_CloseAudioDevice(device_);
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

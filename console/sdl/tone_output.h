@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 
 #include "console/music.h"
 #include "console/sdl/square_wave.h"
@@ -12,8 +13,8 @@ namespace snirkel {
 // The speaker: an SDL audio device whose callback plays the square wave beside the game.
 class ToneOutput {
  public:
-  // Gives nullptr when there is no sound device; the reason is in SDL_GetError().
-  static std::unique_ptr<ToneOutput> Open();
+  // Gives nullptr and the reason when there is no sound device.
+  static std::unique_ptr<ToneOutput> Open(std::string& reason);
 
  private:
   struct Key {};

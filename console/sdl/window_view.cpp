@@ -1,6 +1,7 @@
 #include "console/sdl/window_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace snirkel {
@@ -41,8 +42,22 @@ std::unique_ptr<WindowView> WindowView::Open(std::string& error) {
   // The window surface is drawn by hand. Through a renderer SDL would draw it with
   // OpenGL, which without a GPU (Mesa's llvmpipe) costs a quarter of a core or more.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Left to itself, SDL falls back on a driver that draws nowhere; only someone who asks
+  // for a driver by name gets that.
+  const bool driverChosen = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+  if (!driverChosen && std::getenv("DISPLAY") == nullptr &&
+      std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "no display to open a window on (cannot connect to DISPLAY or WAYLAND_DISPLAY)";
     return nullptr;
   }
   auto view = std::make_unique<WindowView>(Key{});

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tests/window/child_process.h"
+
+namespace snirkel::testing {
+
+// A private X server (Xvfb) of 640x480 on a display number it picks itself, so tests can run
+// side by side and on machines with no display at all.
+class VirtualDisplay {
+ public:
+  // Empty Name() and a reason in `error` when the server does not come up.
+  VirtualDisplay(const std::string& logPath, std::string& error);
+
+  // ":N", for DISPLAY.
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::unique_ptr<ChildProcess> server_;
+  std::string name_;
+};
+
+}  // namespace snirkel::testing

@@ -1,0 +1,110 @@
+#include "tests/window/x_client.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <thread>
+
+#include "console/screen.h"
+
+namespace snirkel::testing {
+namespace {
+
+// A window that goes away while being read is an answer, not a reason to end the test run.
+int IgnoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+int Shift(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+int VgaIndex(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
+    const Rgb& c = kVgaPalette[i];
+    if (c.r == r && c.g == g && c.b == b) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::optional<Window> FindNamed(Display* display, Window parent, const std::string& title) {
+  Window root = 0, unusedParent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, parent, &root, &unusedParent, &children, &count)) return std::nullopt;
+  std::optional<Window> found;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    XWindowAttributes attributes;
+    if (XFetchName(display, children[i], &name) && name != nullptr) {
+      if (title == name && XGetWindowAttributes(display, children[i], &attributes) &&
+          attributes.map_state == IsViewable) {
+        found = children[i];
+      }
+      XFree(name);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+XClient::XClient(const std::string& displayName) {
+  XSetErrorHandler(&IgnoreErrors);
+  display_ = XOpenDisplay(displayName.c_str());
+}
+
+XClient::~XClient() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+std::optional<WindowId> XClient::WaitForWindow(const std::string& title,
+                                               std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  do {
+    if (auto window = FindNamed(display_, DefaultRootWindow(display_), title)) return window;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < end);
+  return std::nullopt;
+}
+
+std::optional<std::vector<int>> XClient::Capture(WindowId window) {
+  XImage* image =
+      XGetImage(display_, window, 0, 0, Screen::kWidth, Screen::kHeight, AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  const int redShift = Shift(image->red_mask);
+  const int greenShift = Shift(image->green_mask);
+  const int blueShift = Shift(image->blue_mask);
+  std::vector<int> indices(Screen::kWidth * Screen::kHeight);
+  for (int y = 0; y < Screen::kHeight; ++y) {
+    for (int x = 0; x < Screen::kWidth; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      indices[y * Screen::kWidth + x] =
+          VgaIndex(static_cast<std::uint8_t>((pixel & image->red_mask) >> redShift),
+                   static_cast<std::uint8_t>((pixel & image->green_mask) >> greenShift),
+                   static_cast<std::uint8_t>((pixel & image->blue_mask) >> blueShift));
+    }
+  }
+  XDestroyImage(image);
+  return indices;
+}
+
+void XClient::RequestClose(WindowId window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XFlush(display_);
+}
+
+}  // namespace snirkel::testing

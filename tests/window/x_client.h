@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace snirkel::testing {
+
+// An X window's id; Xlib itself stays out of the tests' headers, its macros with it.
+using WindowId = unsigned long;
+
+// What the test sees of the X server: windows by name, their pixels, the close button.
+class XClient {
+ public:
+  explicit XClient(const std::string& displayName);
+  ~XClient();
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+
+  bool Connected() const { return display_ != nullptr; }
+  // The mapped top-level window of that title, once there is one.
+  std::optional<WindowId> WaitForWindow(const std::string& title,
+                                        std::chrono::milliseconds timeout);
+  // The window's 640x480 pixels as VGA colour indices, -1 where a pixel is no VGA colour;
+  // nothing if the window cannot be read (gone, or smaller).
+  std::optional<std::vector<int>> Capture(WindowId window);
+  // What a window manager sends when the user closes the window.
+  void RequestClose(WindowId window);
+
+ private:
+  _XDisplay* display_ = nullptr;
+};
+
+}  // namespace snirkel::testing
