@@ -1,0 +1,164 @@
+// What the browser tests share: Chromium from the system, the page, the native replay.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const buildDir = resolve(process.env.SNIRKEL_WEB_BUILD ?? join(here, '../../build/web'));
+export const pagePath = join(buildDir, 'snirkel.html');
+export const pageUrl = pathToFileURL(pagePath).href;
+const replayTool = join(buildDir, 'host/snirkel_web_replay');
+
+export const kWidth = 640;
+export const kHeight = 480;
+// A start time far from midnight, so that the clock never wraps during a test.
+export const kStartTime = new Date(2025, 0, 6, 9, 30, 0);
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  return null;
+}
+
+// The browser, or the reason there is none: the tests skip only when Chromium cannot start.
+export async function launchBrowser() {
+  if (!existsSync(pagePath)) throw new Error(`no page at ${pagePath}: run "make web" first`);
+  const executablePath = findChromium();
+  if (!executablePath) return { skip: 'no Chromium on PATH (scripts/install-deps.sh web)' };
+  try {
+    const browser = await chromium.launch({
+      executablePath,
+      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+             '--disable-component-update', '--disable-sync'],
+    });
+    return { browser };
+  } catch (error) {
+    return { skip: `Chromium (${executablePath}) cannot start: ${error.message.split('\n')[0]}` };
+  }
+}
+
+// A page on the fake clock, which moves only when the test says: the passes are then exact.
+export async function openPage(browser, { initScript } = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  if (initScript) await context.addInitScript(initScript);
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(message.text());
+  });
+  await page.clock.install({ time: kStartTime });
+  await page.goto(pageUrl);
+  await page.waitForSelector('#start:not([hidden])');
+  await page.clock.pauseAt(new Date(kStartTime.getTime() + 60_000));
+  return { context, page, problems };
+}
+
+export async function startGame(page) {
+  await page.click('#start');
+  await page.clock.runFor(100);
+}
+
+// Each key, then the given milliseconds of play.
+export async function play(page, steps) {
+  for (const [key, millis] of steps) {
+    await page.keyboard.press(key);
+    await page.clock.runFor(millis);
+  }
+}
+
+// The canvas, the pass count and the input record at one moment, with drive C: stored.
+export async function snapshot(page) {
+  const taken = await page.evaluate(async () => {
+    await window.snirkel.sync();
+    const canvas = document.getElementById('screen');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let binary = '';
+    for (let i = 0; i < pixels.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
+    }
+    return {
+      width: canvas.width,
+      height: canvas.height,
+      rgba: btoa(binary),
+      passes: window.snirkel.passes(),
+      record: window.snirkel.inputRecord(),
+      checkpointPath: window.snirkel.checkpointPath(),
+    };
+  });
+  return { ...taken, rgba: Buffer.from(taken.rgba, 'base64') };
+}
+
+// The file as the page's IndexedDB holds it, read without the module. The database is the
+// one emscripten's IDBFS keeps for the mount point, one record per path.
+export async function storedFile(page, path) {
+  const bytes = await page.evaluate((path) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/drive_c');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      try {
+        const store = open.result.transaction('FILE_DATA').objectStore('FILE_DATA');
+        const request = store.get(path);
+        request.onerror = () => reject(request.error);
+        request.onsuccess = () => {
+          open.result.close();
+          resolve(request.result ? Array.from(request.result.contents) : null);
+        };
+      } catch (error) {
+        reject(error);
+      }
+    };
+  }), path);
+  return bytes && Buffer.from(bytes);
+}
+
+// The same run on the native machine: its screen as RGBA and the checkpoint file it wrote.
+export function replay(record, passes) {
+  if (!existsSync(replayTool)) {
+    throw new Error(`no ${replayTool}: cmake --build --preset web --target snirkel_web_replay`);
+  }
+  const folder = mkdtempSync(join(tmpdir(), 'snirkel-replay-'));
+  try {
+    const recordPath = join(folder, 'record.txt');
+    const screenPath = join(folder, 'screen.rgba');
+    writeFileSync(recordPath, record);
+    execFileSync(replayTool, [recordPath, String(passes), join(folder, 'drive_c'), screenPath],
+                 { stdio: ['ignore', 'inherit', 'pipe'] });
+    const checkpointPath = join(folder, 'drive_c/Windows/Stack.Dat');
+    return {
+      rgba: readFileSync(screenPath),
+      checkpoint: existsSync(checkpointPath) ? readFileSync(checkpointPath) : null,
+    };
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The pixels that differ, a few of them named, or '' when the pictures are equal.
+export function pictureDifference(actual, expected) {
+  if (actual.length !== expected.length) {
+    return `sizes differ: ${actual.length} and ${expected.length} bytes`;
+  }
+  const named = [];
+  let count = 0;
+  for (let i = 0; i < actual.length; i += 4) {
+    if (actual.compare(expected, i, i + 4, i, i + 4) === 0) continue;
+    ++count;
+    if (named.length < 8) {
+      const pixel = i / 4;
+      named.push(`(${pixel % kWidth}, ${Math.floor(pixel / kWidth)}): ` +
+                 `${[...actual.subarray(i, i + 3)]} instead of ${[...expected.subarray(i, i + 3)]}`);
+    }
+  }
+  return count === 0 ? '' : `${count} pixels differ, such as\n  ${named.join('\n  ')}`;
+}
