@@ -23,6 +23,7 @@ var SnirkelPage = (() => {
   let audio = null;
   let tone = null;
   let picture = null;
+  let readyMillis = null;
   let firstPictureMillis = null;
   let lastSync = Promise.resolve();
   let queuedSync = null;
@@ -234,6 +235,7 @@ var SnirkelPage = (() => {
             : 'The page storage is refused: drive C: lives in memory and is lost with the page.');
     startButton.hidden = false;
     startButton.focus();
+    readyMillis = performance.now();
   }
 
   function fail(line) {
@@ -264,7 +266,9 @@ var SnirkelPage = (() => {
     checkpointPath: () => UTF8ToString(Module._snirkel_checkpoint_path()),
     storage: () => storage,
     state: () => state,
+    readyMillis: () => readyMillis,
     firstPictureMillis: () => firstPictureMillis,
+    readDrive: (path) => FS.readFile(path),
     sync: syncDrive,
   };
 

@@ -1,0 +1,66 @@
+// Drive C: in the page's storage: kept in IndexedDB across visits, in memory when refused.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { launchBrowser, openPage, play, startGame, storedFile } from './harness.mjs';
+
+let launched;
+before(async () => { launched = await launchBrowser(); });
+after(async () => { await launched?.browser?.close(); });
+
+const kFirstSteps = [['Enter', 200], ['5', 200], ['Enter', 300], ['ArrowDown', 500]];
+
+test('refused storage: drive C: in memory, and the game plays on', { timeout: 60_000 },
+     async (t) => {
+  if (launched.skip) return t.skip(launched.skip);
+  const { page, problems } = await openPage(launched.browser, {
+    initScript: () => {
+      IDBFactory.prototype.open = () => { throw new DOMException('refused', 'SecurityError'); };
+    },
+  });
+  assert.equal(await page.evaluate(() => window.snirkel.storage()), 'memory');
+  assert.match(await page.textContent('#notice'), /refused: drive C: lives in memory/);
+  await startGame(page);
+  await play(page, kFirstSteps);
+  const file = await page.evaluate(
+      () => Array.from(window.snirkel.readDrive(window.snirkel.checkpointPath())));
+  assert.match(Buffer.from(file).toString('latin1'), /"Down","Down"/);
+  assert.equal(await page.evaluate(() => window.snirkel.state()), 'running');
+  assert.deepEqual(problems, []);
+});
+
+// The stored file once it holds `wanted`, waiting a little for IndexedDB, which keeps real
+// time; null if it never does.
+async function storedOnce(page, path, wanted) {
+  for (let tries = 0; tries < 50; ++tries) {
+    const stored = await storedFile(page, path);
+    if (stored && wanted(stored)) return stored;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return null;
+}
+
+test('the file is stored while playing and on leaving the page', { timeout: 60_000 },
+     async (t) => {
+  if (launched.skip) return t.skip(launched.skip);
+  const { page, problems } = await openPage(launched.browser);
+  await startGame(page);
+  await play(page, kFirstSteps);
+  const path = await page.evaluate(() => window.snirkel.checkpointPath());
+  assert.equal(path, '/drive_c/Windows/Stack.Dat');
+  const inMemory = async () =>
+    Buffer.from(await page.evaluate((path) => Array.from(window.snirkel.readDrive(path)), path));
+
+  // Every two seconds while the game runs: what it was then, a few steps ago by now.
+  await page.clock.runFor(2000);
+  assert.ok(await storedOnce(page, path, (stored) => /"Down","Down"/.test(stored)),
+            'not stored within two seconds of play');
+
+  await play(page, [['ArrowRight', 500]]);
+  await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
+  const leaving = await inMemory();
+  assert.match(leaving.toString('latin1'), /"Right"/);
+  assert.ok(await storedOnce(page, path, (stored) => stored.equals(leaving)),
+            'not stored on leaving the page');
+  assert.deepEqual(problems, []);
+});
