@@ -31,7 +31,8 @@ function(snirkel_window_tests)
                                                      GTest::gtest_main)
   target_compile_definitions(snirkel_window_tests PRIVATE
       SNIRKEL_BINARY="$<TARGET_FILE:snirkel>"
-      SNIRKEL_TONE_PROBE="$<TARGET_FILE:snirkel_tone_probe>")
+      SNIRKEL_TONE_PROBE="$<TARGET_FILE:snirkel_tone_probe>"
+      SNIRKEL_LEAK_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/window/third_party_leaks.supp")
   add_dependencies(snirkel_window_tests snirkel snirkel_tone_probe)
   gtest_discover_tests(snirkel_window_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS window TIMEOUT 120)

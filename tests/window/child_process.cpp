@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -24,6 +25,10 @@ std::vector<std::string> ChangedEnvironment(const EnvironmentChanges& changes) {
   }
   for (const auto& [name, value] : changes) {
     if (value) result.push_back(name + "=" + *value);
+  }
+  // A sanitizer build of the program would otherwise fail on leaks inside system libraries.
+  if (changes.count("LSAN_OPTIONS") == 0 && std::getenv("LSAN_OPTIONS") == nullptr) {
+    result.push_back(std::string("LSAN_OPTIONS=suppressions=") + SNIRKEL_LEAK_SUPPRESSIONS);
   }
   return result;
 }
