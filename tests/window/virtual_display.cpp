@@ -13,7 +13,8 @@ constexpr int kStartTimeoutMillis = 10'000;
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay(const std::string& logPath, std::string& error) {
+VirtualDisplay::VirtualDisplay(const std::string& logPath, std::string& error, int width,
+                               int height) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     error = "pipe failed";
@@ -21,7 +22,8 @@ VirtualDisplay::VirtualDisplay(const std::string& logPath, std::string& error) {
   }
   // -displayfd: the server takes the first free display number and writes it to us.
   server_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24",
+      std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
+                               std::to_string(width) + "x" + std::to_string(height) + "x24",
                                "-nolisten", "tcp", "-noreset"},
       EnvironmentChanges{}, logPath, fds[1]);
   close(fds[1]);

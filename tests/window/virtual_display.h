@@ -7,12 +7,12 @@
 
 namespace snirkel::testing {
 
-// A private X server (Xvfb) of 640x480 on a display number it picks itself, so tests can run
-// side by side and on machines with no display at all.
+// A private X server (Xvfb) on a display number it picks itself, so tests can run side by
+// side and on machines with no display at all.
 class VirtualDisplay {
  public:
   // Empty Name() and a reason in `error` when the server does not come up.
-  VirtualDisplay(const std::string& logPath, std::string& error);
+  VirtualDisplay(const std::string& logPath, std::string& error, int width = 640, int height = 480);
 
   // ":N", for DISPLAY.
   const std::string& Name() const { return name_; }

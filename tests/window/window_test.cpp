@@ -67,9 +67,11 @@ Screen LevelScreen(int level) {
 
 class RealWindow : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartDisplay(640, 480)); }
+
+  void StartDisplay(int width, int height) {
     std::string error;
-    display_ = std::make_unique<VirtualDisplay>(temp_.File("xvfb.log"), error);
+    display_ = std::make_unique<VirtualDisplay>(temp_.File("xvfb.log"), error, width, height);
     ASSERT_FALSE(display_->Name().empty()) << error;
     x_ = std::make_unique<XClient>(display_->Name());
     ASSERT_TRUE(x_->Connected()) << "cannot connect to " << display_->Name();
@@ -100,12 +102,12 @@ class RealWindow : public ::testing::Test {
   }
 
   // Waits for the window to show `expected`; on a timeout, says where it still differs.
-  ::testing::AssertionResult Shows(const Screen& expected) {
+  ::testing::AssertionResult Shows(const Screen& expected, Placement at = {}) {
     const auto end = std::chrono::steady_clock::now() + kPatience;
     std::string differences = "the window could not be read";
     do {
-      if (std::optional<std::vector<int>> shown = x_->Capture(window_)) {
-        differences = Differences(expected, *shown);
+      if (std::optional<Picture> shown = x_->Capture(window_)) {
+        differences = Differences(expected, *shown, at);
         if (differences.empty()) return ::testing::AssertionSuccess();
       }
       std::this_thread::sleep_for(20ms);
@@ -116,7 +118,7 @@ class RealWindow : public ::testing::Test {
   ::testing::AssertionResult KeepsShowing(const Screen& expected) {
     const auto end = std::chrono::steady_clock::now() + kHoldTime;
     do {
-      std::optional<std::vector<int>> shown = x_->Capture(window_);
+      std::optional<Picture> shown = x_->Capture(window_);
       if (!shown) return ::testing::AssertionFailure() << "the window could not be read";
       const std::string differences = Differences(expected, *shown);
       if (!differences.empty()) return ::testing::AssertionFailure() << differences;
@@ -164,6 +166,24 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheProgramWithCodeZero) {
   ASSERT_TRUE(Shows(TitleScreen()));
   x_->RequestClose(window_);
   EXPECT_EQ(game_->WaitExit(kPatience), 0) << ReadFile(GameLog());
+}
+
+// A desktop room for twice the size, minus nothing: no window manager takes any of it.
+class LargeDesktop : public RealWindow {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartDisplay(1400, 1000)); }
+};
+
+TEST_F(LargeDesktop, OpensAtTheLargestWholeScaleAndKeepsItCentredWhenResized) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  EXPECT_TRUE(Shows(TitleScreen(), {2, 0, 0}));
+  // Too small for scale 2: back to scale 1, centred on black.
+  EXPECT_EQ(RunToEnd({"/usr/bin/xdotool", "windowsize", std::to_string(window_), "1000", "700"},
+                     {{"DISPLAY", display_->Name()}}, temp_.File("xdotool.log"), kPatience),
+            0);
+  EXPECT_TRUE(Shows(TitleScreen(), {1, 180, 110}));
+  Type({"Return"});
+  EXPECT_TRUE(Shows(MenuScreen(), {1, 180, 110}));
 }
 
 TEST(NoDisplay, TheProgramSaysWhyInOneLineAndFails) {

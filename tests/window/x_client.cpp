@@ -74,25 +74,28 @@ std::optional<WindowId> XClient::WaitForWindow(const std::string& title,
   return std::nullopt;
 }
 
-std::optional<std::vector<int>> XClient::Capture(WindowId window) {
-  XImage* image =
-      XGetImage(display_, window, 0, 0, Screen::kWidth, Screen::kHeight, AllPlanes, ZPixmap);
+std::optional<Picture> XClient::Capture(WindowId window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, window, &attributes)) return std::nullopt;
+  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
   if (image == nullptr) return std::nullopt;
   const int redShift = Shift(image->red_mask);
   const int greenShift = Shift(image->green_mask);
   const int blueShift = Shift(image->blue_mask);
-  std::vector<int> indices(Screen::kWidth * Screen::kHeight);
-  for (int y = 0; y < Screen::kHeight; ++y) {
-    for (int x = 0; x < Screen::kWidth; ++x) {
+  Picture picture{attributes.width, attributes.height, {}};
+  picture.colours.resize(static_cast<std::size_t>(picture.width * picture.height));
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y);
-      indices[y * Screen::kWidth + x] =
+      picture.colours[static_cast<std::size_t>(y * picture.width + x)] =
           VgaIndex(static_cast<std::uint8_t>((pixel & image->red_mask) >> redShift),
                    static_cast<std::uint8_t>((pixel & image->green_mask) >> greenShift),
                    static_cast<std::uint8_t>((pixel & image->blue_mask) >> blueShift));
     }
   }
   XDestroyImage(image);
-  return indices;
+  return picture;
 }
 
 void XClient::RequestClose(WindowId window) {

@@ -12,6 +12,12 @@ namespace snirkel::testing {
 // An X window's id; Xlib itself stays out of the tests' headers, its macros with it.
 using WindowId = unsigned long;
 
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<int> colours;  // row by row
+};
+
 // What the test sees of the X server: windows by name, their pixels, the close button.
 class XClient {
  public:
@@ -24,9 +30,9 @@ class XClient {
   // The mapped top-level window of that title, once there is one.
   std::optional<WindowId> WaitForWindow(const std::string& title,
                                         std::chrono::milliseconds timeout);
-  // The window's 640x480 pixels as VGA colour indices, -1 where a pixel is no VGA colour;
-  // nothing if the window cannot be read (gone, or smaller).
-  std::optional<std::vector<int>> Capture(WindowId window);
+  // The window's pixels as VGA colour indices, -1 where a pixel is no VGA colour; nothing
+  // if the window cannot be read (gone, or partly off the screen).
+  std::optional<Picture> Capture(WindowId window);
   // What a window manager sends when the user closes the window.
   void RequestClose(WindowId window);
 
