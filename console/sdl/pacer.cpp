@@ -1,6 +1,14 @@
 #include "console/sdl/pacer.h"
 
+#include <chrono>
+
 namespace snirkel {
+
+std::int64_t SteadyNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 std::int64_t Pacer::WaitNanos(std::uint64_t pass, std::int64_t nowNanos) {
   const auto due = [&] {

@@ -4,6 +4,9 @@
 
 namespace snirkel {
 
+// Real time for pacing: a clock that never jumps.
+std::int64_t SteadyNanos();
+
 // Keeps modelled time (passes) in step with real time. After a stall (a dragged window, a
 // suspended process) it starts afresh instead of rushing to catch up.
 class Pacer {

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "console/console.h"
+#include "console/sdl/event_wait.h"
 #include "console/sdl/key_map.h"
 #include "console/sdl/pacer.h"
 #include "console/sdl/tone_output.h"
@@ -24,16 +25,13 @@ constexpr std::int64_t kNanosPerMilli = 1'000'000;
 // ends the sleep at once, and a change is shown as soon as it is drawn.
 constexpr std::int64_t kSleepLeadNanos = 8 * kNanosPerMilli;
 
-std::int64_t NowNanos() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 class SdlPlatform : public Platform {
  public:
   SdlPlatform(const SdlOptions& options, std::unique_ptr<WindowView> view)
-      : options_(options), view_(std::move(view)), frameNanos_(view_->FrameNanos()) {
+      : options_(options),
+        view_(std::move(view)),
+        events_(view_->Window()),
+        frameNanos_(view_->FrameNanos()) {
     SDL_StartTextInput();
     std::string reason;
     tone_ = ToneOutput::Open(reason);
@@ -59,16 +57,14 @@ class SdlPlatform : public Platform {
  private:
   // True when the event gave the game something to act on: a key or the end.
   bool Handle(const SDL_Event& event, Console& console);
-  // Looks for new events, then takes them all.
   bool DrainEvents(Console& console);
-  // Takes only the events already fetched.
-  bool TakeQueued(Console& console);
   void PresentIfDue(Console& console, std::int64_t now);
   // Sleeps while taking events as they come; a key or the end cuts the sleep short.
   void SleepFor(Console& console, std::int64_t wait);
 
   SdlOptions options_;
   std::unique_ptr<WindowView> view_;
+  EventWait events_;
   std::unique_ptr<ToneOutput> tone_;
   Pacer pacer_;
   std::int64_t frameNanos_;
@@ -126,19 +122,11 @@ bool SdlPlatform::DrainEvents(Console& console) {
   return acted;
 }
 
-bool SdlPlatform::TakeQueued(Console& console) {
-  bool acted = false;
-  SDL_Event event;
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-    acted = Handle(event, console) || acted;
-  }
-  return acted;
-}
-
 void SdlPlatform::PresentIfDue(Console& console, std::int64_t now) {
   const bool changed = console.screen.Version() != shownVersion_ || view_->Invalid();
   if (!changed || now < nextFrameNanos_) return;
   view_->Present(console.screen);
+  events_.LookSoon();
   shownVersion_ = console.screen.Version();
   // On the display's beat while the screen keeps changing; at once after a quiet spell.
   nextFrameNanos_ =
@@ -146,24 +134,17 @@ void SdlPlatform::PresentIfDue(Console& console, std::int64_t now) {
 }
 
 void SdlPlatform::SleepFor(Console& console, std::int64_t wait) {
-  for (;;) {
-    // SDL waits in whole milliseconds; the pacer makes up for the rounding later.
-    const int millis = static_cast<int>((wait + kNanosPerMilli / 2) / kNanosPerMilli);
-    SDL_Event event;
-    // Each look at the X server costs a dozen system calls, so a wait looks once and
-    // then only takes what that look brought.
-    const bool woken = millis > 0 && SDL_WaitEventTimeout(&event, millis);
-    lastLookNanos_ = NowNanos();
-    if (!woken) return;
-    const bool acted = Handle(event, console);
+  // Less than half a millisecond is left to the next burst of passes.
+  while (wait >= kNanosPerMilli / 2) {
     // A key or the end wakes the game at once; anything else only the wait.
-    if (TakeQueued(console) || acted) return;
+    if (events_.Wait(wait) && DrainEvents(console)) return;
+    lastLookNanos_ = SteadyNanos();
     wait = pacer_.WaitNanos(console.Passes(), lastLookNanos_);
   }
 }
 
 std::uint64_t SdlPlatform::Service(Console& console) {
-  const std::int64_t now = NowNanos();
+  const std::int64_t now = SteadyNanos();
   PresentIfDue(console, now);
   const std::int64_t lead = options_.paced ? pacer_.WaitNanos(console.Passes(), now) : 0;
   if (lead >= kSleepLeadNanos) {

@@ -28,7 +28,7 @@ class WindowView {
   void Invalidate() { whole_ = true; }
   // Nothing shown yet, or what is shown was lost.
   bool Invalid() const { return whole_; }
-  Uint32 WindowId() const { return SDL_GetWindowID(window_); }
+  SDL_Window* Window() const { return window_; }
   // Nanoseconds between two frames of the display the window is on.
   std::int64_t FrameNanos() const;
 
