@@ -146,6 +146,9 @@ TEST(CheckpointStoreTest, NoFreeFileHandleIsTooManyFiles) {
   const TempDir dir;
   const std::string message = InChild([&] {
     CheckpointStore store(dir.File("Stack.Dat"));
+    // The undefined-behaviour checker looks up a type the first time it meets it, which
+    // needs a file handle of its own: let it meet the stop before the handles run out.
+    StopOf([] { throw ServiceStop("", 0); });
     const rlimit limit{static_cast<rlim_t>(LowestFreeFd()), static_cast<rlim_t>(LowestFreeFd())};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit failed");
     return StopOf([&] { store.Write(kFile); }).message;
