@@ -7,6 +7,7 @@ bool Session::StepOnce() {
   if (console.QuitRequested()) {
     // A closed window ends the program like EndProgram, from any screen.
     console.EndProgram();
+    quitExitCode_ = console.QuitExitCode();
     routine = Routine::Ended;
     return false;
   }

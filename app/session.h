@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "console/console.h"
 #include "game/checkpoint_store.h"
@@ -25,12 +26,15 @@ class Session {
   bool RunPasses(std::uint64_t passes);
 
   bool Ended() const { return routine == Routine::Ended; }
-  int ExitCode() const { return game.ExitCode(); }
+  int ExitCode() const { return quitExitCode_ ? *quitExitCode_ : game.ExitCode(); }
 
   Console console;
   CheckpointStore checkpoint;
   Game game;
   Routine routine = Routine::ShowTitle;
+
+ private:
+  std::optional<int> quitExitCode_;
 };
 
 }  // namespace snirkel

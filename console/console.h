@@ -44,9 +44,14 @@ class Console {
   void ServiceAt(std::uint64_t pass) {
     if (pass < nextService_) nextService_ = pass;
   }
-  // A closed window ends the program from any screen.
-  void RequestQuit() { quitRequested_ = true; }
+  // A closed window ends the program from any screen, with exit code 0; a signal
+  // with its own code.
+  void RequestQuit(int exitCode = 0) {
+    if (!quitRequested_) quitExitCode_ = exitCode;
+    quitRequested_ = true;
+  }
   bool QuitRequested() const { return quitRequested_; }
+  int QuitExitCode() const { return quitExitCode_; }
   RandomSource& Random() { return random_; }
   MusicPlayer& Music() { return music_; }
 
@@ -57,6 +62,7 @@ class Console {
   std::uint64_t passes_ = 0;
   std::uint64_t nextService_ = 0;
   bool quitRequested_ = false;
+  int quitExitCode_ = 0;
 };
 
 }  // namespace snirkel

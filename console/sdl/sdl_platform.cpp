@@ -10,6 +10,7 @@
 #include "console/sdl/event_wait.h"
 #include "console/sdl/key_map.h"
 #include "console/sdl/pacer.h"
+#include "console/sdl/signals.h"
 #include "console/sdl/tone_output.h"
 #include "console/sdl/window_view.h"
 
@@ -138,12 +139,17 @@ void SdlPlatform::SleepFor(Console& console, std::int64_t wait) {
   while (wait >= kNanosPerMilli / 2) {
     // A key or the end wakes the game at once; anything else only the wait.
     if (events_.Wait(wait) && DrainEvents(console)) return;
+    if (PendingEndSignal()) return;
     lastLookNanos_ = SteadyNanos();
     wait = pacer_.WaitNanos(console.Passes(), lastLookNanos_);
   }
 }
 
 std::uint64_t SdlPlatform::Service(Console& console) {
+  if (const int signal = PendingEndSignal()) {
+    console.RequestQuit(128 + signal);
+    return console.Passes() + kPassesPerService;
+  }
   const std::int64_t now = SteadyNanos();
   PresentIfDue(console, now);
   const std::int64_t lead = options_.paced ? pacer_.WaitNanos(console.Passes(), now) : 0;
@@ -170,6 +176,9 @@ double SdlPlatform::SecondsSinceMidnight(const Console&) {
 }  // namespace
 
 std::unique_ptr<Platform> CreateSdlPlatform(const SdlOptions& options, std::string& error) {
+  // SDL would turn the signals into a quit with exit code 0; ours keep their own code.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchEndSignals();
   std::unique_ptr<WindowView> view = WindowView::Open(error);
   if (!view) {
     SDL_Quit();
