@@ -1,4 +1,4 @@
-// Snirkel in a browser tab: the page calls in once a frame and with every key; the same
+// Snirkel in a browser tab: the page calls in on every timer tick and key; the same
 // game runs on the browser machine. Drive C: is the page's storage, mounted at /drive_c.
 #include <emscripten.h>
 
@@ -9,7 +9,7 @@
 #include "app/session.h"
 #include "console/web/canvas_view.h"
 #include "console/web/dom_keys.h"
-#include "console/web/frame_pacer.h"
+#include "console/web/tick_pacer.h"
 #include "console/web/web_platform.h"
 #include "game/drive.h"
 
@@ -21,7 +21,7 @@ EM_JS(void, PageFail, (const char* line), { SnirkelPage.fail(UTF8ToString(line))
 
 struct Host {
   snirkel::WebPlatform platform;
-  snirkel::FramePacer pacer;
+  snirkel::TickPacer pacer;
   snirkel::CanvasView view;
   std::string checkpointPath;
   std::unique_ptr<snirkel::Session> session;
@@ -45,7 +45,7 @@ EMSCRIPTEN_KEEPALIVE void snirkel_start() {
 
 // Runs the passes owed by real time `nowMillis` and shows the screen. False once the
 // program has ended.
-EMSCRIPTEN_KEEPALIVE bool snirkel_frame(double nowMillis) {
+EMSCRIPTEN_KEEPALIVE bool snirkel_tick(double nowMillis) {
   if (!host || !host->session) return false;
   snirkel::Session& session = *host->session;
   const std::uint64_t target = host->pacer.Target(session.console.Passes(), nowMillis);

@@ -5,11 +5,17 @@
 var SnirkelPage = (() => {
   const kDriveRoot = '/drive_c';
   const kSyncEveryMillis = 2000;
+  // The machine runs on timer ticks rather than animation frames: a frame loop makes the
+  // browser paint on every display frame, a timer only when the picture changed.
+  const kTickMillis = 10;
   // Past this the page's storage is taken as refused and drive C: lives in memory only.
   const kStorageWaitMillis = 5000;
   // Like the desktop's speaker: a comfortable level, with short fades so tones do not click.
   const kPeak = 0.2;
   const kRampSeconds = 0.0015;
+  // A running audio context costs about a percent of a core even in silence, so it sleeps
+  // between tones; waking it takes a few milliseconds.
+  const kAudioRestMillis = 1000;
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', {alpha: false});
@@ -19,9 +25,10 @@ var SnirkelPage = (() => {
 
   let storage = 'loading';
   let state = 'loading';  // then 'ready' (start button), 'running', 'ended' or 'failed'
-  let frameRequested = false;
+  let tickScheduled = false;
   let audio = null;
   let tone = null;
+  let audioRest = null;
   let picture = null;
   let readyMillis = null;
   let firstPictureMillis = null;
@@ -107,6 +114,11 @@ var SnirkelPage = (() => {
 
   // --- the tone ---
 
+  function restAudioSoon() {
+    clearTimeout(audioRest);
+    audioRest = setTimeout(() => { if (!tone) audio.suspend(); }, kAudioRestMillis);
+  }
+
   function stopTune() {
     if (!tone) return;
     const now = audio.currentTime;
@@ -115,12 +127,15 @@ var SnirkelPage = (() => {
     tone.gain.gain.linearRampToValueAtTime(0, now + kRampSeconds);
     tone.oscillator.stop(now + kRampSeconds);
     tone = null;
+    restAudioSoon();
   }
 
   // segments: frequency (0 for silence) and seconds, in turn.
   function startTune(segments) {
     if (!audio) return;
     stopTune();
+    clearTimeout(audioRest);
+    audio.resume();
     const oscillator = audio.createOscillator();
     const gain = audio.createGain();
     oscillator.type = 'square';
@@ -143,37 +158,44 @@ var SnirkelPage = (() => {
     oscillator.start(start);
     oscillator.stop(at + kRampSeconds);
     const playing = {oscillator, gain};
-    oscillator.onended = () => { if (tone === playing) tone = null; };
+    oscillator.onended = () => {
+      if (tone !== playing) return;
+      tone = null;
+      restAudioSoon();
+    };
     tone = playing;
   }
 
   // --- the machine ---
 
-  function requestFrame() {
-    if (frameRequested || state !== 'running' || document.hidden) return;
-    frameRequested = true;
-    requestAnimationFrame(frame);
+  function scheduleTick() {
+    if (tickScheduled || state !== 'running' || document.hidden) return;
+    tickScheduled = true;
+    setTimeout(tick, kTickMillis);
   }
 
-  function frame() {
-    frameRequested = false;
+  // Runs the passes real time owes; false once the program has ended.
+  function runOwed() {
+    if (Module._snirkel_tick(performance.now())) return true;
+    state = 'ended';
+    stopTune();
+    endedLine.textContent = 'Game ended - press any key to play again';
+    syncDrive();
+    return false;
+  }
+
+  function tick() {
+    tickScheduled = false;
     // A hidden page stops the machine; it goes on where it stood when shown again.
     if (state !== 'running' || document.hidden) return;
-    if (!Module._snirkel_frame(performance.now())) {
-      state = 'ended';
-      stopTune();
-      endedLine.textContent = 'Game ended - press any key to play again';
-      syncDrive();
-      return;
-    }
-    requestFrame();
+    if (runOwed()) scheduleTick();
   }
 
   function run() {
     Module._snirkel_start();
     endedLine.textContent = '';
     state = 'running';
-    requestFrame();
+    scheduleTick();
   }
 
   function start() {
@@ -183,7 +205,7 @@ var SnirkelPage = (() => {
     try {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
       audio = new AudioContextClass();
-      audio.resume();
+      audio.resume().then(() => { if (!tone) restAudioSoon(); });
     } catch (e) {
       audio = null;
       console.warn('snirkel: no sound:', e);
@@ -212,7 +234,8 @@ var SnirkelPage = (() => {
       if (state === 'ready') start(); else run();
       return;
     }
-    if (state !== 'running') return;
+    // The key comes at the pass that real time has reached, not at the last tick's.
+    if (state !== 'running' || !runOwed()) return;
     const taken = ccall('snirkel_key', 'number', ['string', 'number', 'number', 'number'],
                         [event.key, event.ctrlKey, event.altKey, event.metaKey]);
     if (taken && plain(event)) event.preventDefault();
@@ -224,7 +247,7 @@ var SnirkelPage = (() => {
       return;
     }
     Module._snirkel_resume();
-    requestFrame();
+    scheduleTick();
   }
 
   function ready() {

@@ -1,12 +1,12 @@
-#include "console/web/frame_pacer.h"
+#include "console/web/tick_pacer.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace snirkel {
 
-double FramePacer::FrameMillis() const {
-  if (intervalCount_ == 0) return kAssumedFrameMillis;
+double TickPacer::TickMillis() const {
+  if (intervalCount_ == 0) return kAssumedTickMillis;
   std::array<double, 15> sorted = intervals_;
   const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(intervalCount_);
   const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(intervalCount_ / 2);
@@ -14,7 +14,7 @@ double FramePacer::FrameMillis() const {
   return *middle;
 }
 
-std::uint64_t FramePacer::Target(std::uint64_t passes, double nowMillis) {
+std::uint64_t TickPacer::Target(std::uint64_t passes, double nowMillis) {
   // A clock that went backwards would otherwise hold the machine for as long.
   if (!started_ || passes < basePass_ || nowMillis < lastMillis_) {
     started_ = true;
@@ -31,10 +31,10 @@ std::uint64_t FramePacer::Target(std::uint64_t passes, double nowMillis) {
   lastMillis_ = nowMillis;
 
   const double due = baseMillis_ + static_cast<double>(passes - basePass_) / kPassesPerMilli;
-  const double frame = FrameMillis();
-  if (nowMillis - due > frame + kMaxBehindMillis) {
+  const double tick = TickMillis();
+  if (nowMillis - due > tick + kMaxBehindMillis) {
     basePass_ = passes;
-    baseMillis_ = nowMillis - frame;
+    baseMillis_ = nowMillis - tick;
   }
   // From the base, not from the last call, so that rounding never adds up to drift.
   const auto owed = static_cast<std::uint64_t>(std::floor((nowMillis - baseMillis_) * kPassesPerMilli));

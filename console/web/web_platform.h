@@ -6,9 +6,9 @@
 
 namespace snirkel {
 
-// The browser machine: the page calls it once a frame and keeps the pace (FramePacer);
+// The browser machine: the page calls it on every timer tick and keeps the pace (TickPacer);
 // the tone goes to Web Audio and the clock is the page's Date. Keys come in from the
-// page's key events between frames.
+// page's key events between ticks.
 class WebPlatform : public Platform {
  public:
   // The host runs the passes and takes the keys, so the console need never call it.

@@ -48,8 +48,11 @@ export async function launchBrowser() {
 }
 
 // A page on the fake clock, which moves only when the test says: the passes are then exact.
-export async function openPage(browser, { initScript } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+export async function openPage(browser, { initScript, viewport, deviceScaleFactor } = {}) {
+  const context = await browser.newContext({
+    viewport: viewport ?? { width: 1280, height: 720 },
+    deviceScaleFactor: deviceScaleFactor ?? 1,
+  });
   if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   const problems = [];

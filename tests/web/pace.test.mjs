@@ -1,5 +1,5 @@
 // The pace: 5 microseconds of modelled time a pass, steady, no rush after a stall, and a
-// hidden page stands still. On the fake clock, whose frames come every 16 ms.
+// hidden page stands still. On the fake clock, with the page's ticks every 10 ms.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -10,7 +10,7 @@ before(async () => { launched = await launchBrowser(); });
 after(async () => { await launched?.browser?.close(); });
 
 const kPassesPerMilli = 200;
-const kFrameMillis = 16;
+const kFrameMillis = 10;
 const kFramePasses = kFrameMillis * kPassesPerMilli;
 
 const passes = (page) => page.evaluate(() => window.snirkel.passes());

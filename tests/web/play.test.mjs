@@ -61,3 +61,108 @@ test('the end shows a line under the picture and a key plays again', { timeout: 
   assert.ok(shot.passes > 0 && shot.passes <= 300 * 200, `${shot.passes} passes in a fresh run`);
   assert.deepEqual(problems, []);
 });
+
+// Records the square waves the page starts through Web Audio.
+function recordTones() {
+  window.tones = [];
+  const create = AudioContext.prototype.createOscillator;
+  AudioContext.prototype.createOscillator = function createOscillator() {
+    const oscillator = create.call(this);
+    const tone = { type: null, frequencies: [], start: null, stop: null };
+    window.tones.push(tone);
+    const setFrequency = oscillator.frequency.setValueAtTime.bind(oscillator.frequency);
+    oscillator.frequency.setValueAtTime = (value, at) => {
+      tone.frequencies.push(value);
+      return setFrequency(value, at);
+    };
+    const start = oscillator.start.bind(oscillator);
+    oscillator.start = (at) => {
+      tone.type = oscillator.type;
+      tone.start = at;
+      return start(at);
+    };
+    const stop = oscillator.stop.bind(oscillator);
+    oscillator.stop = (at) => {
+      if (tone.stop === null) tone.stop = at;
+      return stop(at);
+    };
+    return oscillator;
+  };
+}
+
+const kStep = { Right: [11, 0], Left: [-11, 0], Up: [0, -11], Down: [0, 11] };
+const kReverse = { Right: 'Left', Left: 'Right', Up: 'Down', Down: 'Up' };
+
+// Steers to the food by what the checkpoint file says (the state before the last step).
+async function steerToFood(page) {
+  let pressed = 'Down';
+  await play(page, [['ArrowDown', 150]]);
+  for (let tick = 0; tick < 1000; ++tick) {
+    if (await page.evaluate(() => window.tones.length > 0)) return true;
+    const fields = await page.evaluate(() => new TextDecoder().decode(
+        window.snirkel.readDrive(window.snirkel.checkpointPath())).split(/,|\r\n/));
+    const [foodY, foodX] = [Number(fields[2]), Number(fields[3])];
+    const heading = fields[7].replaceAll('"', '');
+    const headX = Number(fields[8]) + kStep[heading][0];
+    const headY = Number(fields[9]) + kStep[heading][1];
+    const wanted = [headY < foodY && 'Down', headY > foodY && 'Up', headX < foodX && 'Right',
+                    headX > foodX && 'Left', 'Right', 'Down']
+        .find((way) => way && way !== kReverse[heading]);
+    if (wanted !== heading && wanted !== pressed) {
+      await page.keyboard.press(`Arrow${wanted}`);
+      pressed = wanted;
+    } else if (wanted === heading) {
+      pressed = heading;
+    }
+    await page.clock.runFor(10);
+  }
+  return false;
+}
+
+test('eating sounds the 131 Hz square wave for a tenth of a second', { timeout: 60_000 },
+     async (t) => {
+  if (launched.skip) return t.skip(launched.skip);
+  const { page, problems } = await openPage(launched.browser, { initScript: recordTones });
+  await startGame(page);
+  await play(page, [['Enter', 200], ['5', 200], ['Enter', 300]]);
+  assert.ok(await steerToFood(page), 'the snake never reached the food');
+  const [tone] = await page.evaluate(() => window.tones);
+  assert.equal(tone.type, 'square');
+  assert.ok(tone.frequencies.length > 0 && tone.frequencies.every((f) => Math.abs(f - 130.81) < 0.01),
+            `frequencies ${tone.frequencies}`);
+  // 87.5 ms of tone, 12.5 ms of silence and the fade-out.
+  assert.ok(Math.abs(tone.stop - tone.start - 0.1015) < 0.001, `${tone.stop - tone.start} s`);
+  await expectSameAsNative(page);
+  assert.deepEqual(problems, []);
+});
+
+test('the picture is scaled by whole device pixels, as large as the window allows',
+     { timeout: 60_000 }, async (t) => {
+  if (launched.skip) return t.skip(launched.skip);
+  // Window, device pixels per CSS pixel, device pixels per picture pixel.
+  const kCases = [
+    [{ width: 1280, height: 720 }, 1, 1],
+    [{ width: 1400, height: 1100 }, 1, 2],
+    [{ width: 1280, height: 720 }, 2, 2],
+    [{ width: 1000, height: 800 }, 1.5, 2],
+    [{ width: 500, height: 400 }, 1, 1],
+  ];
+  const rows = [];
+  for (const [viewport, deviceScaleFactor] of kCases) {
+    const { context, page } = await openPage(launched.browser, { viewport, deviceScaleFactor });
+    const shown = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const box = canvas.getBoundingClientRect();
+      return {
+        width: Math.round(box.width * devicePixelRatio),
+        height: Math.round(box.height * devicePixelRatio),
+        rendering: getComputedStyle(canvas).imageRendering,
+      };
+    });
+    rows.push({ viewport, deviceScaleFactor, ...shown });
+    await context.close();
+  }
+  assert.deepEqual(rows, kCases.map(([viewport, deviceScaleFactor, scale]) => ({
+    viewport, deviceScaleFactor, width: 640 * scale, height: 480 * scale, rendering: 'pixelated',
+  })));
+});
