@@ -41,6 +41,11 @@ EMSCRIPTEN_KEEPALIVE void snirkel_start() {
   host->session = std::make_unique<snirkel::Session>(host->platform, host->checkpointPath);
   host->pacer.Restart();
   host->view.Invalidate();
+  // The title at once, not a tick later: the routines up to the first keyboard poll.
+  snirkel::Session& session = *host->session;
+  while (session.console.Passes() == 0 && session.StepOnce()) {
+  }
+  host->view.Present(session.console.screen);
 }
 
 // Runs the passes owed by real time `nowMillis` and shows the screen. False once the

@@ -19,3 +19,9 @@ cmake --build --preset asan
 ctest --preset asan
 
 scripts/run-fuzzers.sh "${FUZZ_SECONDS:-60}"
+
+# The browser page in a headless Chromium: its own build with emscripten, then tests/web.
+if ! make test-web; then
+  echo "run-tests: the browser tests failed (make test-web)" >&2
+  exit 1
+fi

@@ -31,6 +31,7 @@ var SnirkelPage = (() => {
   let audioRest = null;
   let picture = null;
   let readyMillis = null;
+  let startedMillis = null;
   let firstPictureMillis = null;
   let lastSync = Promise.resolve();
   let queuedSync = null;
@@ -200,7 +201,10 @@ var SnirkelPage = (() => {
 
   function start() {
     if (state !== 'ready') return;
+    startedMillis = performance.now();
     startButton.hidden = true;
+    canvas.focus();
+    run();
     // Made inside the click or key press, so that the browser lets it sound.
     try {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
@@ -210,8 +214,6 @@ var SnirkelPage = (() => {
       audio = null;
       console.warn('snirkel: no sound:', e);
     }
-    canvas.focus();
-    run();
   }
 
   // Keys that the page must not act on as well (scrolling, leaving the page by Backspace):
@@ -290,6 +292,7 @@ var SnirkelPage = (() => {
     storage: () => storage,
     state: () => state,
     readyMillis: () => readyMillis,
+    startedMillis: () => startedMillis,
     firstPictureMillis: () => firstPictureMillis,
     readDrive: (path) => FS.readFile(path),
     sync: syncDrive,

@@ -8,7 +8,8 @@ import { launchBrowser, pagePath, pageUrl } from './harness.mjs';
 const playSeconds = Number(process.argv[2] ?? 20);
 const kTicksPerSecond = 100;  // USER_HZ, as /proc reports CPU time
 
-// Every process below this one: Chromium's browser, renderer, GPU and audio processes.
+// Every process below this one: Chromium's browser, renderer, GPU and audio processes, all
+// counted as the browser's CPU.
 function descendants(root) {
   const parents = new Map();
   for (const name of readdirSync('/proc')) {
@@ -70,9 +71,12 @@ await page.click('#start');
 await page.waitForFunction(() => window.snirkel.firstPictureMillis() !== null);
 const timing = await page.evaluate(() => ({
   ready: window.snirkel.readyMillis(),
+  started: window.snirkel.startedMillis(),
   title: window.snirkel.firstPictureMillis(),
 }));
 
+// The module's code is compiled once more, better, in the background after the start.
+await wait(3000);
 const idle = await cpuShare(5, (seconds) => wait(seconds * 1000));
 for (const key of ['Enter', '5', 'Enter', 'ArrowDown']) {
   await page.keyboard.press(key);
@@ -95,6 +99,8 @@ const percent = (share) => `${(share * 100).toFixed(1)}% of a core`;
 console.log(`page:           ${pagePath}`);
 console.log(`size:           ${statSync(pagePath).size} bytes`);
 console.log(`load to ready:  ${timing.ready.toFixed(0)} ms (start button shown)`);
-console.log(`load to title:  ${timing.title.toFixed(0)} ms (button clicked at once)`);
-console.log(`CPU, title:     ${percent(idle)}`);
+console.log(`load to title:  ${timing.title.toFixed(0)} ms, of which the click took ` +
+            `${(timing.started - timing.ready).toFixed(0)} ms and the title ` +
+            `${(timing.title - timing.started).toFixed(0)} ms after it`);
+console.log(`CPU, title:     ${percent(idle)} (the game polls the keyboard all along)`);
 console.log(`CPU, speed 5:   ${percent(play)} over ${playSeconds} s (game ${state} at the end)`);

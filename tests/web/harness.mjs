@@ -48,7 +48,7 @@ export async function launchBrowser() {
 }
 
 // A page on the fake clock, which moves only when the test says: the passes are then exact.
-export async function openPage(browser, { initScript, viewport, deviceScaleFactor } = {}) {
+export async function openPage(browser, { initScript, viewport, deviceScaleFactor, url } = {}) {
   const context = await browser.newContext({
     viewport: viewport ?? { width: 1280, height: 720 },
     deviceScaleFactor: deviceScaleFactor ?? 1,
@@ -61,7 +61,7 @@ export async function openPage(browser, { initScript, viewport, deviceScaleFacto
     if (message.type() === 'error') problems.push(message.text());
   });
   await page.clock.install({ time: kStartTime });
-  await page.goto(pageUrl);
+  await page.goto(url ?? pageUrl);
   await page.waitForSelector('#start:not([hidden])');
   await page.clock.pauseAt(new Date(kStartTime.getTime() + 60_000));
   return { context, page, problems };

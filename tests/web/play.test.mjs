@@ -1,9 +1,11 @@
 // A game in the page, checked against the same run on the native machine: the canvas pixel
 // for pixel, and the checkpoint file in the page's storage byte for byte.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { after, before, test } from 'node:test';
 
-import { launchBrowser, openPage, pictureDifference, play, replay, snapshot, startGame,
+import { launchBrowser, openPage, pagePath, pictureDifference, play, replay, snapshot, startGame,
          storedFile } from './harness.mjs';
 
 let launched;
@@ -165,4 +167,24 @@ test('the picture is scaled by whole device pixels, as large as the window allow
   assert.deepEqual(rows, kCases.map(([viewport, deviceScaleFactor, scale]) => ({
     viewport, deviceScaleFactor, width: 640 * scale, height: 480 * scale, rendering: 'pixelated',
   })));
+});
+
+test('the page plays from a web server too', { timeout: 60_000 }, async (t) => {
+  if (launched.skip) return t.skip(launched.skip);
+  const server = createServer((request, response) => {
+    response.writeHead(200, { 'content-type': 'text/html' });
+    response.end(readFileSync(pagePath));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const { page, problems } = await openPage(launched.browser, {
+      url: `http://127.0.0.1:${server.address().port}/snirkel.html`,
+    });
+    assert.equal(await page.evaluate(() => window.snirkel.storage()), 'indexeddb');
+    await startGame(page);
+    await expectSameAsNative(page);
+    assert.deepEqual(problems, []);
+  } finally {
+    server.close();
+  }
 });
