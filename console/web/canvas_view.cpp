@@ -8,9 +8,8 @@
 namespace snirkel {
 namespace {
 
-EM_JS(void, PagePutPicture, (const std::uint8_t* rgba, int x, int y, int width, int height), {
-  SnirkelPage.putPicture(rgba, x, y, width, height);
-});
+EM_JS(void, PagePutPicture, (const std::uint8_t* rgba, int x, int y, int width, int height),
+      { SnirkelPage.putPicture(rgba, x, y, width, height); });
 
 }  // namespace
 

@@ -37,7 +37,8 @@ std::uint64_t TickPacer::Target(std::uint64_t passes, double nowMillis) {
     baseMillis_ = nowMillis - tick;
   }
   // From the base, not from the last call, so that rounding never adds up to drift.
-  const auto owed = static_cast<std::uint64_t>(std::floor((nowMillis - baseMillis_) * kPassesPerMilli));
+  const auto owed =
+      static_cast<std::uint64_t>(std::floor((nowMillis - baseMillis_) * kPassesPerMilli));
   return std::max(passes, basePass_ + owed);
 }
 

@@ -16,19 +16,18 @@ EM_JS(double, PageSecondsSinceMidnight, (), {
 });
 
 // The segments as pairs of frequency (0 for silence) and seconds.
-EM_JS(void, PageStartTune, (const double* segments, int count), {
-  SnirkelPage.startTune(HEAPF64.subarray(segments >> 3, (segments >> 3) + 2 * count));
-});
+EM_JS(void, PageStartTune, (const double* segments, int count),
+      { SnirkelPage.startTune(HEAPF64.subarray(segments >> 3, (segments >> 3) + 2 * count)); });
 
 EM_JS(void, PageStopTune, (), { SnirkelPage.stopTune(); });
 
-EM_JS(void, PageReportError, (const char* line), {
-  SnirkelPage.reportError(UTF8ToString(line));
-});
+EM_JS(void, PageReportError, (const char* line), { SnirkelPage.reportError(UTF8ToString(line)); });
 
 }  // namespace
 
-std::uint64_t WebPlatform::Service(Console&) { return std::numeric_limits<std::uint64_t>::max(); }
+std::uint64_t WebPlatform::Service(Console&) {
+  return std::numeric_limits<std::uint64_t>::max();
+}
 
 double WebPlatform::SecondsSinceMidnight(const Console& console) {
   const double seconds = PageSecondsSinceMidnight();
@@ -46,9 +45,13 @@ void WebPlatform::StartTune(const Tune& tune, const Console&) {
   PageStartTune(segments.data(), static_cast<int>(tune.size()));
 }
 
-void WebPlatform::StopTune(const Console&) { PageStopTune(); }
+void WebPlatform::StopTune(const Console&) {
+  PageStopTune();
+}
 
-void WebPlatform::ReportError(const char* line) { PageReportError(line); }
+void WebPlatform::ReportError(const char* line) {
+  PageReportError(line);
+}
 
 void WebPlatform::PressKey(Console& console, KeyText key) {
   if (key.Empty()) return;

@@ -99,14 +99,16 @@ void RunTo(snirkel::Session& session, std::uint64_t pass) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) Fail("usage: snirkel_web_replay <input record> <end pass> <drive C:> <screen.rgba>");
+  if (argc != 5)
+    Fail("usage: snirkel_web_replay <input record> <end pass> <drive C:> <screen.rgba>");
   ReplayPlatform platform;
   std::deque<KeyEvent> keys = ReadRecord(argv[1], platform);
   const std::uint64_t end = std::strtoull(argv[2], nullptr, 10);
 
   std::string error;
   if (!snirkel::PrepareDrive(argv[3], error)) Fail(error);
-  const std::optional<std::string> checkpoint = snirkel::MapDosPath(snirkel::kCheckpointDosPath, argv[3]);
+  const std::optional<std::string> checkpoint =
+      snirkel::MapDosPath(snirkel::kCheckpointDosPath, argv[3]);
   if (!checkpoint) Fail("cannot map the checkpoint file");
 
   snirkel::Session session(platform, *checkpoint);
