@@ -83,6 +83,7 @@ bool ChildProcess::Running() {
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
   exitCode_ = ExitCodeOf(status);
+  endedBySignal_ = WIFSIGNALED(status);
   return false;
 }
 

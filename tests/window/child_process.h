@@ -29,10 +29,13 @@ class ChildProcess {
   // The exit code (128 + signal for a signal), or nothing if it still runs after `timeout`.
   std::optional<int> WaitExit(std::chrono::milliseconds timeout);
   bool Running();
+  // True once it has been ended by a signal it did not handle, rather than by its own exit.
+  bool EndedBySignal() const { return endedBySignal_; }
 
  private:
   pid_t pid_ = -1;
   std::optional<int> exitCode_;
+  bool endedBySignal_ = false;
 };
 
 // Runs a program to its end and gives its exit code; nothing if it outlives `timeout`.
