@@ -36,4 +36,14 @@ function(snirkel_window_tests)
   add_dependencies(snirkel_window_tests snirkel snirkel_tone_probe)
   gtest_discover_tests(snirkel_window_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS window TIMEOUT 120)
+
+  # The program in play, measured (bench/pace_window.sh).
+  if(SNIRKEL_BENCH)
+    add_executable(snirkel_pace_probe tools/pace_probe/main.cpp tests/window/child_process.cpp
+                                      tests/window/virtual_display.cpp tests/window/x_client.cpp)
+    target_include_directories(snirkel_pace_probe PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(snirkel_pace_probe PRIVATE X11::X11)
+    target_compile_definitions(snirkel_pace_probe PRIVATE
+        SNIRKEL_LEAK_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/window/third_party_leaks.supp")
+  endif()
 endfunction()

@@ -16,6 +16,7 @@ class VirtualDisplay {
 
   // ":N", for DISPLAY.
   const std::string& Name() const { return name_; }
+  pid_t ServerPid() const { return server_->Pid(); }
 
  private:
   std::unique_ptr<ChildProcess> server_;

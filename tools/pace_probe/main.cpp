@@ -1,0 +1,326 @@
+// Measures the real program in play under a private Xvfb at speed 5: the step interval
+// from the checkpoint file's write times (inotify), the CPU share of one core of the
+// program and the X server together, the peak memory, and the time from a key sent to the
+// window to the turn marker on the screen.
+// Usage: snirkel_pace_probe PROGRAM SECONDS
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/window/child_process.h"
+#include "tests/window/virtual_display.h"
+#include "tests/window/x_client.h"
+
+namespace {
+
+using snirkel::testing::ChildProcess;
+using snirkel::testing::VirtualDisplay;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kCell = 11;
+constexpr double kNominalStepMs = 20001 * 0.005;  // passes per step at speed 5, 5 us each
+
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Nanoseconds every thread of `pid` has run, from the scheduler's own accounting.
+std::int64_t CpuNanos(pid_t pid) {
+  std::int64_t total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code gone;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
+    std::ifstream in(task.path() / "schedstat");
+    std::int64_t onCpu = 0;
+    if (in >> onCpu) total += onCpu;
+  }
+  return total;
+}
+
+std::string StatusField(pid_t pid, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(name + ":", 0) == 0) {
+      std::string value = line.substr(name.size() + 1);
+      value.erase(0, value.find_first_not_of(" \t"));
+      return value;
+    }
+  }
+  return "?";
+}
+
+struct Head {
+  int x = 0, y = 0;
+  std::string heading;
+};
+
+// The head after the step whose checkpoint this is: the file holds it before the move.
+std::optional<Head> HeadAfterStep(const std::string& bytes) {
+  std::vector<std::string> fields;
+  std::string field;
+  for (char c : bytes) {
+    if (c == ',' || c == '\n') {
+      fields.push_back(field);
+      field.clear();
+    } else if (c != '\r' && c != '"') {
+      field += c;
+    }
+  }
+  if (fields.size() < 10) return std::nullopt;
+  Head head{std::atoi(fields[8].c_str()), std::atoi(fields[9].c_str()), fields[7]};
+  if (head.heading == "Right") head.x += kCell;
+  if (head.heading == "Left") head.x -= kCell;
+  if (head.heading == "Up") head.y -= kCell;
+  if (head.heading == "Down") head.y += kCell;
+  return head;
+}
+
+// The checkpoint file's writes as they happen.
+class WriteWatch {
+ public:
+  explicit WriteWatch(const std::string& folder) {
+    fd_ = inotify_init1(IN_CLOEXEC);
+    inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~WriteWatch() {
+    stop_ = true;
+    thread_.join();
+    close(fd_);
+  }
+  std::vector<Clock::time_point> Times() {
+    std::lock_guard lock(mutex_);
+    return times_;
+  }
+  std::size_t Count() {
+    std::lock_guard lock(mutex_);
+    return times_.size();
+  }
+
+ private:
+  void Run() {
+    alignas(inotify_event) char buffer[4096];
+    while (!stop_) {
+      timeval timeout{0, 100'000};
+      fd_set ready;
+      FD_ZERO(&ready);
+      FD_SET(fd_, &ready);
+      if (select(fd_ + 1, &ready, nullptr, nullptr, &timeout) <= 0) continue;
+      const ssize_t got = read(fd_, buffer, sizeof buffer);
+      const Clock::time_point now = Clock::now();
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && std::string(event->name) == "Stack.Dat") {
+          std::lock_guard lock(mutex_);
+          times_.push_back(now);
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+  int fd_ = -1;
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<Clock::time_point> times_;
+};
+
+// Keys as `xdotool key --window` sends them: a KeyPress and a KeyRelease to the window.
+class Keyboard {
+ public:
+  Keyboard(Display* display, Window window) : display_(display), window_(window) {}
+  void Press(KeySym symbol) {
+    XKeyEvent key{};
+    key.display = display_;
+    key.window = window_;
+    key.root = DefaultRootWindow(display_);
+    key.subwindow = None;
+    key.time = CurrentTime;
+    key.same_screen = True;
+    key.keycode = XKeysymToKeycode(display_, symbol);
+    for (int type : {KeyPress, KeyRelease}) {
+      key.type = type;
+      XSendEvent(display_, window_, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                 reinterpret_cast<XEvent*>(&key));
+    }
+    XFlush(display_);
+  }
+
+ private:
+  Display* display_;
+  Window window_;
+};
+
+unsigned long PixelAt(Display* display, Window window, int x, int y) {
+  XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return ~0ul;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return pixel;
+}
+
+// The marker colours as the window shows them at depth 24.
+unsigned long MarkerPixel(const std::string& heading) {
+  if (heading == "Down") return 0xAAAAAA;  // colour 7
+  if (heading == "Left") return 0x5555FF;  // colour 9
+  if (heading == "Up") return 0xAA00AA;    // colour 5
+  return 0xAA0000;                         // colour 4
+}
+
+struct Corner {
+  int x, y;
+  KeySym key;
+  const char* heading;
+};
+
+// Down from the start cell, then a 12 x 7 cell loop below the food area (the top-left 30 x 30
+// cells), so that the snake stays short; level 1 has no walls. Without pacing the snake is
+// at the bottom border long before a key can turn it: the game-over screen then waits.
+constexpr Corner kCorners[] = {
+    {22, 440, XK_Right, "Right"},
+    {154, 440, XK_Up, "Up"},
+    {154, 363, XK_Left, "Left"},
+    {22, 363, XK_Down, "Down"},
+};
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t rank =
+      static_cast<std::size_t>(std::max(1.0, std::ceil(p / 100.0 * values.size()))) - 1;
+  return values[std::min(rank, values.size() - 1)];
+}
+
+int Measure(const std::string& program, double seconds) {
+  char scratchTemplate[] = "/tmp/snirkel-pace-XXXXXX";
+  const std::string scratch = mkdtemp(scratchTemplate);
+  int result = 1;
+  {
+    std::string error;
+    VirtualDisplay server(scratch + "/xvfb.log", error);
+    if (server.Name().empty()) {
+      std::fprintf(stderr, "pace: %s\n", error.c_str());
+      return 1;
+    }
+    Display* display = XOpenDisplay(server.Name().c_str());
+    const std::string state = scratch + "/state";
+    const std::string windows = state + "/snirkel/drive_c/Windows";
+    ChildProcess game({program},
+                      {{"DISPLAY", server.Name()},
+                       {"XDG_STATE_HOME", state},
+                       {"SDL_AUDIODRIVER", "dummy"},
+                       {"SDL_VIDEODRIVER", std::nullopt},
+                       {"WAYLAND_DISPLAY", std::nullopt}},
+                      scratch + "/program.log");
+    snirkel::testing::XClient finder(server.Name());
+    const std::optional<snirkel::testing::WindowId> found = finder.WaitForWindow("Snirkel", 10s);
+    if (!found) {
+      std::fprintf(stderr, "pace: no window from %s\n", program.c_str());
+      return 1;
+    }
+    const Window window = *found;
+    Keyboard keys(display, window);
+    WriteWatch writes(windows);
+    std::this_thread::sleep_for(300ms);
+    for (KeySym key : {XK_Return, XK_5, XK_Return}) {
+      keys.Press(key);
+      std::this_thread::sleep_for(300ms);
+    }
+    const pid_t xPid = server.ServerPid();
+    const std::size_t firstWrite = writes.Count();
+    keys.Press(XK_Down);  // the first arrow starts the level
+    std::this_thread::sleep_for(500ms);
+
+    const std::int64_t game0 = CpuNanos(game.Pid());
+    const std::int64_t x0 = CpuNanos(xPid);
+    const Clock::time_point start = Clock::now();
+    std::vector<double> latencies;
+    std::size_t seen = 0;
+    while (Clock::now() - start < std::chrono::duration<double>(seconds) && game.Running()) {
+      if (writes.Count() == seen) {
+        std::this_thread::sleep_for(200us);
+        continue;
+      }
+      seen = writes.Count();
+      const std::optional<Head> head =
+          HeadAfterStep(snirkel::testing::ReadFile(windows + "/Stack.Dat"));
+      if (!head) continue;
+      for (const Corner& corner : kCorners) {
+        if (head->x != corner.x || head->y != corner.y || head->heading == corner.heading) continue;
+        const Clock::time_point sent = Clock::now();
+        keys.Press(corner.key);
+        const unsigned long want = MarkerPixel(corner.heading);
+        while (Clock::now() - sent < 200ms) {
+          if ((PixelAt(display, window, corner.x + 5, corner.y + 5) & 0xFFFFFF) == want) {
+            latencies.push_back(Ms(Clock::now() - sent));
+            break;
+          }
+          // Looking costs the X server too; this keeps it small against what is measured.
+          std::this_thread::sleep_for(100us);
+        }
+      }
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const double gameShare = static_cast<double>(CpuNanos(game.Pid()) - game0) / (elapsed * 1e7);
+    const double xShare = static_cast<double>(CpuNanos(xPid) - x0) / (elapsed * 1e7);
+    const std::string peak = StatusField(game.Pid(), "VmHWM");
+
+    std::vector<Clock::time_point> times = writes.Times();
+    times.erase(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(firstWrite));
+    std::vector<double> intervals, deviations;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+      intervals.push_back(Ms(times[i] - times[i - 1]));
+      deviations.push_back(std::abs(intervals.back() - kNominalStepMs));
+    }
+    std::printf("%s\n", program.c_str());
+    std::printf("  steps          %zu intervals in %.1f s%s\n", intervals.size(), elapsed,
+                game.Running() ? "" : " (the program ended)");
+    std::printf("  step interval  median %.3f ms, p99 |interval - %.3f ms| %.3f ms, max %.3f ms\n",
+                Percentile(intervals, 50), kNominalStepMs, Percentile(deviations, 99),
+                Percentile(deviations, 100));
+    std::printf("  CPU            %.2f%% of a core (program %.2f%%, X server %.2f%%)\n",
+                gameShare + xShare, gameShare, xShare);
+    std::printf("  peak memory    %s (VmHWM)\n", peak.c_str());
+    if (latencies.empty()) {
+      std::printf("  key to marker  not measured: no turn was reached\n");
+    } else {
+      std::printf("  key to marker  median %.2f ms, max %.2f ms over %zu turns\n",
+                  Percentile(latencies, 50), Percentile(latencies, 100), latencies.size());
+    }
+    XCloseDisplay(display);
+    result = 0;
+  }
+  std::filesystem::remove_all(scratch);
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s PROGRAM SECONDS\n", argv[0]);
+    return 2;
+  }
+  return Measure(argv[1], std::atof(argv[2]));
+}
