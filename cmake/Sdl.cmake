@@ -29,6 +29,8 @@ function(snirkel_window_tests)
   add_executable(snirkel_window_tests ${window_test_sources})
   target_link_libraries(snirkel_window_tests PRIVATE snirkel_sdl X11::X11 GTest::gtest
                                                      GTest::gtest_main)
+  # The tests read the checkpoint file with the game's own reader.
+  target_link_libraries(snirkel_window_tests PRIVATE snirkel_game)
   target_compile_definitions(snirkel_window_tests PRIVATE
       SNIRKEL_BINARY="$<TARGET_FILE:snirkel>"
       SNIRKEL_TONE_PROBE="$<TARGET_FILE:snirkel_tone_probe>"
