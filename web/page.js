@@ -1,4 +1,4 @@
-// The page around the game: storage for drive C:, the start button, the frame loop, keys,
+// The page around the game: storage for drive C:, the start button, the timer loop, keys,
 // the tone and the picture. The game itself is the compiled module; this only serves it.
 'use strict';
 
