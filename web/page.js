@@ -295,6 +295,7 @@ var SnirkelPage = (() => {
     startedMillis: () => startedMillis,
     firstPictureMillis: () => firstPictureMillis,
     readDrive: (path) => FS.readFile(path),
+    get fs() { return FS; },
     sync: syncDrive,
   };
 

@@ -64,3 +64,22 @@ test('the file is stored while playing and on leaving the page', { timeout: 60_0
             'not stored on leaving the page');
   assert.deepEqual(problems, []);
 });
+
+test('without the Windows folder the game stops with "Path not found"', { timeout: 60_000 },
+     async (t) => {
+  if (launched.skip) return t.skip(launched.skip);
+  const { page, problems } = await openPage(launched.browser);
+  await startGame(page);
+  await play(page, kFirstSteps);
+  await page.evaluate(() => {
+    const { fs } = window.snirkel;
+    fs.unlink(window.snirkel.checkpointPath());
+    fs.rmdir('/drive_c/Windows');
+  });
+  await page.clock.runFor(300);
+  assert.deepEqual(problems, ['snirkel: Path not found in module SNIRKEL  at address 0D2E:1F42']);
+  assert.equal(await page.evaluate(() => window.snirkel.state()), 'running', 'no key asked for');
+  await play(page, [['x', 100]]);
+  assert.equal(await page.evaluate(() => window.snirkel.state()), 'ended');
+  assert.equal(await page.textContent('#ended'), 'Game ended - press any key to play again');
+});
