@@ -8,20 +8,24 @@ let launched;
 before(async () => { launched = await launchBrowser(); });
 after(async () => { await launched?.browser?.close(); });
 
-const kFirstSteps = [['Enter', 200], ['5', 200], ['Enter', 300], ['ArrowDown', 500]];
+// A page whose snake has made its first steps down at speed 5.
+async function openPlaying(options) {
+  const opened = await openPage(launched.browser, options);
+  await startGame(opened.page);
+  await play(opened.page, [['Enter', 200], ['5', 200], ['Enter', 300], ['ArrowDown', 500]]);
+  return opened;
+}
 
 test('refused storage: drive C: in memory, and the game plays on', { timeout: 60_000 },
      async (t) => {
   if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPage(launched.browser, {
+  const { page, problems } = await openPlaying({
     initScript: () => {
       IDBFactory.prototype.open = () => { throw new DOMException('refused', 'SecurityError'); };
     },
   });
   assert.equal(await page.evaluate(() => window.snirkel.storage()), 'memory');
   assert.match(await page.textContent('#notice'), /refused: drive C: lives in memory/);
-  await startGame(page);
-  await play(page, kFirstSteps);
   const file = await page.evaluate(
       () => Array.from(window.snirkel.readDrive(window.snirkel.checkpointPath())));
   assert.match(Buffer.from(file).toString('latin1'), /"Down","Down"/);
@@ -43,9 +47,7 @@ async function storedOnce(page, path, wanted) {
 test('the file is stored while playing and on leaving the page', { timeout: 60_000 },
      async (t) => {
   if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPage(launched.browser);
-  await startGame(page);
-  await play(page, kFirstSteps);
+  const { page, problems } = await openPlaying();
   const path = await page.evaluate(() => window.snirkel.checkpointPath());
   assert.equal(path, '/drive_c/Windows/Stack.Dat');
   const inMemory = async () =>
@@ -68,9 +70,7 @@ test('the file is stored while playing and on leaving the page', { timeout: 60_0
 test('without the Windows folder the game stops with "Path not found"', { timeout: 60_000 },
      async (t) => {
   if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPage(launched.browser);
-  await startGame(page);
-  await play(page, kFirstSteps);
+  const { page, problems } = await openPlaying();
   await page.evaluate(() => {
     const { fs } = window.snirkel;
     fs.unlink(window.snirkel.checkpointPath());
