@@ -2,8 +2,7 @@
 # self-contained HTML page. Debian's emscripten has no ports, so the glue is our own.
 
 # The game's error stop travels as an exception, which the browser build must catch.
-target_compile_options(snirkel_console PUBLIC -fexceptions
-                       "SHELL:-include ${CMAKE_SOURCE_DIR}/console/web/std_compat.h")
+target_compile_options(snirkel_console PUBLIC -fexceptions)
 
 snirkel_sources(web_sources ${CMAKE_SOURCE_DIR}/console/web/*.cpp)
 add_library(snirkel_web STATIC ${web_sources})

@@ -1,7 +1,7 @@
 #include "console/clock_random.h"
 
 #include <cmath>
-#include <bit>
+#include <cstring>
 
 namespace snirkel {
 
@@ -20,7 +20,8 @@ float ClockReading(double secondsSinceMidnight) {
 
 void RandomSource::Reseed(double x) {
   // Bytes 4-5 and 6-7 of the little-endian double are its bits 32-47 and 48-63.
-  const auto bits = std::bit_cast<std::uint64_t>(x);
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
   const auto word = static_cast<std::uint32_t>(((bits >> 32) ^ (bits >> 48)) & 0xFFFF);
   state = (word << 8) | (state & 0xFF);
 }
