@@ -1,0 +1,96 @@
+// Plays a whole game headless with the autopilot and prints how it went; with --idle,
+// runs only main-loop passes, for counting what one pass costs.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/headless_game.h"
+#include "tools/autopilot/autopilot.h"
+#include "tools/autopilot/scratch_folder.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: snirkel_autopilot_run [--speed 2..5] [--start SECONDS] [--passes N]\n"
+    "       snirkel_autopilot_run --idle N\n"
+    "  --speed   the key pressed in the speed menu (default 5)\n"
+    "  --start   the clock at start, seconds since midnight (default 43200)\n"
+    "  --passes  stop after N passes (default: no limit but 10^11)\n"
+    "  --idle    type Enter, 5, Enter and Right ahead and run N passes in all: passes 5 to\n"
+    "            20004 are main-loop passes with no step among them\n";
+
+struct Options {
+  char speed = '5';
+  double start = snirkel::HeadlessPlatform::kNoon;
+  std::uint64_t passes = 100'000'000'000ULL;
+  std::uint64_t idle = 0;
+};
+
+bool ParseNumber(const char* text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text, &end);
+  return end != text && *end == '\0';
+}
+
+bool Parse(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (i + 1 >= argc) return false;
+    const char* value = argv[++i];
+    double number = 0;
+    if (flag == "--speed" && std::strlen(value) == 1 && value[0] >= '2' && value[0] <= '5') {
+      options.speed = value[0];
+    } else if (flag == "--start" && ParseNumber(value, number) && number >= 0 && number < 86400) {
+      options.start = number;
+    } else if (flag == "--passes" && ParseNumber(value, number) && number >= 1) {
+      options.passes = static_cast<std::uint64_t>(number);
+    } else if (flag == "--idle" && ParseNumber(value, number) && number >= 1) {
+      options.idle = static_cast<std::uint64_t>(number);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunIdle(snirkel::HeadlessGame& game, std::uint64_t passes) {
+  for (snirkel::KeyText key : {snirkel::keys::kEnter, snirkel::keys::Char('5'),
+                               snirkel::keys::kEnter, snirkel::keys::kRight}) {
+    game.Press(key);
+  }
+  game.session.RunPasses(passes);
+  std::printf("ran %llu passes\n", static_cast<unsigned long long>(game.console().Passes()));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, options)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  try {
+    const snirkel::ScratchFolder folder;
+    snirkel::HeadlessGame game(folder.File("Stack.Dat"), options.start);
+    if (options.idle > 0) return RunIdle(game, options.idle);
+
+    snirkel::Autopilot pilot(game, options.speed);
+    const auto began = std::chrono::steady_clock::now();
+    const snirkel::AutopilotOutcome outcome = pilot.Play(options.passes);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::printf("%s: %llu passes, %llu steps, %d foods, %zu level screens, %.2f s, %.3g passes/s\n",
+                outcome.won ? "won" : "stopped", static_cast<unsigned long long>(outcome.passes),
+                static_cast<unsigned long long>(outcome.steps), outcome.foodsEaten,
+                outcome.levelsSeen.size(), seconds, static_cast<double>(outcome.passes) / seconds);
+    if (!outcome.won) std::printf("%s\n", outcome.failure.c_str());
+    return outcome.won ? 0 : 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "snirkel_autopilot_run: %s\n", error.what());
+    return 1;
+  }
+}
