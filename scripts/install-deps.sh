@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [run|test|web]   (default: test, which is a superset)
 set -euo pipefail
 
-run_packages=(g++ cmake ninja-build pkg-config gzip libsdl2-dev console-setup-linux)
+run_packages=(g++ cmake ninja-build pkg-config gzip libsdl2-dev libpng-dev console-setup-linux)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils
                clang libclang-rt-14-dev valgrind)
 

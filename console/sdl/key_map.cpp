@@ -68,6 +68,17 @@ std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& pos) {
 
 }  // namespace
 
+PlatformKey PlatformKeyFor(SDL_Keycode key, Uint16 modifiers) {
+  const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+  // AltGr, a character shift on many layouts, is not Alt.
+  if (enter && (modifiers & KMOD_ALT) && !(modifiers & KMOD_MODE)) {
+    return PlatformKey::kToggleFullscreen;
+  }
+  if (key == SDLK_F11) return PlatformKey::kToggleFullscreen;
+  if (key == SDLK_F12) return PlatformKey::kScreenshot;
+  return PlatformKey::kNone;
+}
+
 KeyText KeyFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
   if (std::optional<KeyText> own = Find(kOwnKeys, key)) return *own;
   if (key >= SDLK_F1 && key <= SDLK_F10) return keys::Function(key - SDLK_F1 + 1);

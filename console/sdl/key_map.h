@@ -14,6 +14,12 @@ namespace snirkel {
 // a PC keyboard gives nothing for.
 KeyText KeyFromKeyDown(SDL_Keycode key, Uint16 modifiers);
 
+// Keys the window keeps for itself; the game never sees them.
+enum class PlatformKey { kNone, kToggleFullscreen, kScreenshot };
+
+// Alt+Enter and F11 toggle fullscreen, F12 takes a screenshot.
+PlatformKey PlatformKeyFor(SDL_Keycode key, Uint16 modifiers);
+
 // The keys typed as text (UTF-8), one per character that code page 437 has.
 std::vector<KeyText> KeysFromText(std::string_view utf8);
 

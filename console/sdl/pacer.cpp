@@ -10,7 +10,7 @@ std::int64_t SteadyNanos() {
       .count();
 }
 
-std::int64_t Pacer::WaitNanos(std::uint64_t pass, std::int64_t nowNanos) {
+std::int64_t Pacer::AheadNanos(std::uint64_t pass, std::int64_t nowNanos) {
   const auto due = [&] {
     return baseNanos_ + static_cast<std::int64_t>(pass - basePass_) * kNanosPerPass;
   };
@@ -20,8 +20,7 @@ std::int64_t Pacer::WaitNanos(std::uint64_t pass, std::int64_t nowNanos) {
     basePass_ = pass;
     baseNanos_ = nowNanos;
   }
-  const std::int64_t wait = due() - nowNanos;
-  return wait > 0 ? wait : 0;
+  return due() - nowNanos;
 }
 
 }  // namespace snirkel

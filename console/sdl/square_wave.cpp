@@ -34,8 +34,13 @@ void SquareWave::EnterSegment() noexcept {
 void SquareWave::Render(std::int16_t* out, int count) noexcept {
   constexpr double kFullScale = 32767;
   const float amplitude = static_cast<float>(kPeak * kFullScale);
+  // Silence is most of what the device asks for.
+  if (gain_ == 0 && (held_ || segment_ >= tune_.size())) {
+    std::fill(out, out + count, std::int16_t{0});
+    return;
+  }
   for (int i = 0; i < count; ++i) {
-    const bool sounding = segment_ < tune_.size() && tune_[segment_].frequency > 0;
+    const bool sounding = !held_ && segment_ < tune_.size() && tune_[segment_].frequency > 0;
     gain_ = sounding ? std::min(1.0f, gain_ + rampStep_) : std::max(0.0f, gain_ - rampStep_);
     const float level = phase_ < 0.5 ? amplitude : -amplitude;
     out[i] = static_cast<std::int16_t>(gain_ * level);
@@ -43,7 +48,7 @@ void SquareWave::Render(std::int16_t* out, int count) noexcept {
       phase_ += frequency_ / sampleRate_;
       if (phase_ >= 1) phase_ -= 1;
     }
-    if (segment_ < tune_.size() && --samplesLeft_ <= 0) {
+    if (!held_ && segment_ < tune_.size() && --samplesLeft_ <= 0) {
       ++segment_;
       EnterSegment();
     }

@@ -21,6 +21,8 @@ class SquareWave {
   void Play(Tune& tune) noexcept;
   // Fades out whatever sounds.
   void Stop() noexcept { segment_ = tune_.size(); }
+  // While held the tone fades out and waits where it was; let go, it fades in and goes on.
+  void Hold(bool held) noexcept { held_ = held; }
   void Render(std::int16_t* out, int count) noexcept;
 
  private:
@@ -34,6 +36,7 @@ class SquareWave {
   double frequency_ = 0;
   double phase_ = 0;
   float gain_ = 0;
+  bool held_ = false;
 };
 
 }  // namespace snirkel

@@ -47,6 +47,12 @@ void ToneOutput::Stop() {
   SDL_UnlockAudioDevice(device_);
 }
 
+void ToneOutput::Hold(bool held) {
+  SDL_LockAudioDevice(device_);
+  wave_.Hold(held);
+  SDL_UnlockAudioDevice(device_);
+}
+
 void ToneOutput::Callback(void* self, Uint8* stream, int bytes) {
   static_cast<ToneOutput*>(self)->wave_.Render(reinterpret_cast<std::int16_t*>(stream),
                                                bytes / static_cast<int>(sizeof(std::int16_t)));

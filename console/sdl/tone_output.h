@@ -27,6 +27,8 @@ class ToneOutput {
 
   void Start(const Tune& tune);
   void Stop();
+  // Mutes the speaker while the machine is paused; the tone goes on where it was after.
+  void Hold(bool held);
 
  private:
   static constexpr int kSampleRate = 48000;
