@@ -1,5 +1,6 @@
 // Snirkel: the program's entry. Takes no arguments, as the original took none.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,7 @@ int main() {
 
   snirkel::SdlOptions options;
   options.paced = kPaced;
+  options.stateFolder = std::filesystem::path(*root).parent_path().string();
   std::unique_ptr<snirkel::Platform> platform = snirkel::CreateSdlPlatform(options, error);
   if (!platform) return Fail(error);
   snirkel::Session session(*platform, *checkpointPath);

@@ -10,6 +10,9 @@ namespace snirkel {
 struct SdlOptions {
   // Off only for the benchmark that shows what pacing saves.
   bool paced = true;
+  // The folder that holds drive C:; the window's place is remembered there, and
+  // screenshots go there when the user has no pictures folder. Empty: neither.
+  std::string stateFolder;
 };
 
 // The real machine: a window, the keyboard, the speaker. Gives nullptr and a one-line

@@ -36,9 +36,48 @@ void StoreRow(const Uint32* values, int count, Uint8* out, int bytesPerPixel) {
   }
 }
 
+// The largest whole scale at which the picture fits in `area`.
+int FittingScale(const SDL_Rect& area) {
+  return std::max(1, std::min(area.w / Screen::kWidth, area.h / Screen::kHeight));
+}
+
+struct Placing {
+  int scale = 1;
+  int x = SDL_WINDOWPOS_UNDEFINED;
+  int y = SDL_WINDOWPOS_UNDEFINED;
+  SDL_Rect usable{0, 0, Screen::kWidth, Screen::kHeight};
+};
+
+// The remembered place where its middle is still on a display, at a scale that fits there;
+// otherwise the first display at the largest scale that fits.
+Placing Place(const std::optional<WindowPlace>& remembered) {
+  Placing placing;
+  if (SDL_GetDisplayUsableBounds(0, &placing.usable) != 0) {
+    placing.usable = {0, 0, Screen::kWidth, Screen::kHeight};
+  }
+  placing.scale = FittingScale(placing.usable);
+  if (!remembered) return placing;
+  const SDL_Point middle{remembered->x + Screen::kWidth * remembered->scale / 2,
+                         remembered->y + Screen::kHeight * remembered->scale / 2};
+  for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || !SDL_PointInRect(&middle, &usable)) {
+      continue;
+    }
+    placing.usable = usable;
+    placing.scale = std::min(remembered->scale, FittingScale(usable));
+    placing.x = remembered->x;
+    placing.y = remembered->y;
+    return placing;
+  }
+  placing.scale = std::min(remembered->scale, placing.scale);
+  return placing;
+}
+
 }  // namespace
 
-std::unique_ptr<WindowView> WindowView::Open(std::string& error) {
+std::unique_ptr<WindowView> WindowView::Open(const std::optional<WindowPlace>& remembered,
+                                             std::string& error) {
   // The window surface is drawn by hand. Through a renderer SDL would draw it with
   // OpenGL, which without a GPU (Mesa's llvmpipe) costs a quarter of a core or more.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -61,13 +100,13 @@ std::unique_ptr<WindowView> WindowView::Open(std::string& error) {
     return nullptr;
   }
   auto view = std::make_unique<WindowView>(Key{});
-  SDL_Rect usable{0, 0, Screen::kWidth, Screen::kHeight};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, Screen::kWidth, Screen::kHeight};
-  int scale = std::max(1, std::min(usable.w / Screen::kWidth, usable.h / Screen::kHeight));
+  const Placing placing = Place(remembered);
+  int scale = placing.scale;
+  const SDL_Rect usable = placing.usable;
   // Undefined, not centred: with no window manager the window then opens at 0,0.
-  view->window_ = SDL_CreateWindow("Snirkel", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   Screen::kWidth * scale, Screen::kHeight * scale,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  view->window_ =
+      SDL_CreateWindow("Snirkel", placing.x, placing.y, Screen::kWidth * scale,
+                       Screen::kHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (view->window_ == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -102,6 +141,27 @@ std::int64_t WindowView::FrameNanos() const {
   return kNanosPerSecond / kAssumedRefreshRate;
 }
 
+bool WindowView::ToggleFullscreen(std::string& error) {
+  if (!fullscreen_) windowed_ = WindowedPlace();
+  if (SDL_SetWindowFullscreen(window_, fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  fullscreen_ = !fullscreen_;
+  whole_ = true;
+  return true;
+}
+
+WindowPlace WindowView::WindowedPlace() const {
+  if (fullscreen_) return windowed_;
+  WindowPlace place;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  SDL_GetWindowPosition(window_, &place.x, &place.y);
+  place.scale = FittingScale({0, 0, width, height});
+  return place;
+}
+
 bool WindowView::PrepareSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return false;
@@ -111,8 +171,7 @@ bool WindowView::PrepareSurface() {
     surface_ = surface;
     surfaceWidth_ = surface->w;
     surfaceHeight_ = surface->h;
-    scale_ =
-        std::max(1, std::min(surfaceWidth_ / Screen::kWidth, surfaceHeight_ / Screen::kHeight));
+    scale_ = FittingScale({0, 0, surfaceWidth_, surfaceHeight_});
     originX_ = (surfaceWidth_ - Screen::kWidth * scale_) / 2;
     originY_ = (surfaceHeight_ - Screen::kHeight * scale_) / 2;
     for (std::size_t i = 0; i < colours_.size(); ++i) {
@@ -147,6 +206,33 @@ void WindowView::DrawRows(const Screen& screen, int x1, int y1, int x2, int y2) 
   }
 }
 
+std::vector<DirtyRect> WindowView::ChangedBands(const Screen& screen, const DirtyRect& dirty) {
+  // The screen's dirty rectangle spans everything drawn since the last present (a step
+  // draws near the head and recaptures the blocks at the bottom-left corner); only the
+  // rows and columns that really differ from what is shown are sent.
+  std::vector<DirtyRect> bands;
+  const std::uint8_t* pixels = screen.Pixels();
+  for (int y = dirty.y1; y <= dirty.y2; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * Screen::kWidth;
+    const std::size_t width = static_cast<std::size_t>(dirty.x2 - dirty.x1 + 1);
+    if (std::memcmp(pixels + row + dirty.x1, shown_.data() + row + dirty.x1, width) == 0) continue;
+    int first = dirty.x1;
+    while (pixels[row + first] == shown_[row + first]) ++first;
+    int last = dirty.x2;
+    while (pixels[row + last] == shown_[row + last]) --last;
+    std::copy(pixels + row + first, pixels + row + last + 1, shown_.begin() + row + first);
+    if (!bands.empty() && bands.back().y2 == y - 1) {
+      DirtyRect& band = bands.back();
+      band.x1 = std::min(band.x1, first);
+      band.x2 = std::max(band.x2, last);
+      band.y2 = y;
+    } else {
+      bands.push_back({first, y, last, y});
+    }
+  }
+  return bands;
+}
+
 void WindowView::Present(Screen& screen) {
   if (!PrepareSurface()) return;
   const DirtyRect dirty = screen.TakeDirty();
@@ -159,22 +245,25 @@ void WindowView::Present(Screen& screen) {
   if (whole_) {
     SDL_FillRect(surface_, nullptr, colours_[0]);
     DrawRows(screen, 0, 0, Screen::kWidth - 1, Screen::kHeight - 1);
-  } else {
-    DrawRows(screen, dirty.x1, dirty.y1, dirty.x2, dirty.y2);
-  }
-  if (locked) SDL_UnlockSurface(surface_);
-  if (whole_) {
+    shown_.assign(screen.Pixels(), screen.Pixels() + Screen::kWidth * Screen::kHeight);
+    if (locked) SDL_UnlockSurface(surface_);
     SDL_UpdateWindowSurface(window_);
     whole_ = false;
     return;
   }
-  const int left = std::max(0, originX_ + dirty.x1 * scale_);
-  const int top = std::max(0, originY_ + dirty.y1 * scale_);
-  const int right = std::min(surfaceWidth_, originX_ + (dirty.x2 + 1) * scale_);
-  const int bottom = std::min(surfaceHeight_, originY_ + (dirty.y2 + 1) * scale_);
-  if (left >= right || top >= bottom) return;
-  const SDL_Rect changed{left, top, right - left, bottom - top};
-  SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+  std::vector<SDL_Rect> changed;
+  for (const DirtyRect& band : ChangedBands(screen, dirty)) {
+    DrawRows(screen, band.x1, band.y1, band.x2, band.y2);
+    const int left = std::max(0, originX_ + band.x1 * scale_);
+    const int top = std::max(0, originY_ + band.y1 * scale_);
+    const int right = std::min(surfaceWidth_, originX_ + (band.x2 + 1) * scale_);
+    const int bottom = std::min(surfaceHeight_, originY_ + (band.y2 + 1) * scale_);
+    if (left < right && top < bottom) changed.push_back({left, top, right - left, bottom - top});
+  }
+  if (locked) SDL_UnlockSurface(surface_);
+  if (!changed.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+  }
 }
 
 }  // namespace snirkel

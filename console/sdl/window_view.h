@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/screen.h"
+#include "console/sdl/window_state.h"
 
 namespace snirkel {
 
@@ -16,8 +18,10 @@ namespace snirkel {
 // on black, drawn by hand into the window surface so that only changed rows are sent.
 class WindowView {
  public:
-  // Gives nullptr and a one-line reason when no window can be opened.
-  static std::unique_ptr<WindowView> Open(std::string& error);
+  // Gives nullptr and a one-line reason when no window can be opened. A remembered place
+  // is taken as far as it fits on today's displays.
+  static std::unique_ptr<WindowView> Open(const std::optional<WindowPlace>& remembered,
+                                          std::string& error);
   ~WindowView();
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
@@ -31,6 +35,11 @@ class WindowView {
   SDL_Window* Window() const { return window_; }
   // Nanoseconds between two frames of the display the window is on.
   std::int64_t FrameNanos() const;
+  // Borderless fullscreen on the window's desktop, never a change of video mode; the
+  // picture stays integer-scaled and centred on black. False with a reason.
+  bool ToggleFullscreen(std::string& error);
+  // The window's place when not fullscreen: its whole scale and its position.
+  WindowPlace WindowedPlace() const;
 
  private:
   struct Key {};
@@ -41,6 +50,8 @@ class WindowView {
  private:
   bool PrepareSurface();
   void DrawRows(const Screen& screen, int x1, int y1, int x2, int y2);
+  // The bands of rows inside `dirty` that differ from what is shown, and now are shown.
+  std::vector<DirtyRect> ChangedBands(const Screen& screen, const DirtyRect& dirty);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -50,8 +61,12 @@ class WindowView {
   int originX_ = 0;
   int originY_ = 0;
   bool whole_ = true;
+  bool fullscreen_ = false;
+  WindowPlace windowed_;
   std::array<Uint32, 16> colours_{};
   std::vector<Uint32> row_;
+  // The screen as last put on the window.
+  std::vector<std::uint8_t> shown_;
 };
 
 }  // namespace snirkel
