@@ -2,17 +2,11 @@
 
 namespace snirkel {
 
-bool Session::StepOnce() {
-  if (routine == Routine::Ended) return false;
-  if (console.QuitRequested()) {
-    // A closed window ends the program like EndProgram, from any screen.
-    console.EndProgram();
-    quitExitCode_ = console.QuitExitCode();
-    routine = Routine::Ended;
-    return false;
-  }
-  routine = game.Step(routine);
-  return routine != Routine::Ended;
+void Session::Quit() {
+  // A closed window ends the program like EndProgram, from any screen.
+  console.EndProgram();
+  quitExitCode_ = console.QuitExitCode();
+  routine = Routine::Ended;
 }
 
 int Session::Run() {

@@ -17,7 +17,15 @@ class Session {
       : console(platform), checkpoint(std::move(checkpointHostPath)), game(console, checkpoint) {}
 
   // Runs one routine; false once the program has ended.
-  bool StepOnce();
+  bool StepOnce() {
+    if (routine == Routine::Ended) return false;
+    if (console.QuitRequested()) {
+      Quit();
+      return false;
+    }
+    routine = game.Step(routine);
+    return routine != Routine::Ended;
+  }
   // Runs to the end of the program and gives its exit code.
   int Run();
   // Runs until `done` holds after a routine, the program ends, or `passBudget` more
@@ -34,6 +42,8 @@ class Session {
   Routine routine = Routine::ShowTitle;
 
  private:
+  void Quit();
+
   std::optional<int> quitExitCode_;
 };
 

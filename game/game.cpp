@@ -34,14 +34,6 @@ const char* RoutineName(Routine routine) {
   return "?";
 }
 
-Routine Game::Step(Routine routine) {
-  try {
-    return Run(routine);
-  } catch (const ServiceStop& stop) {
-    return BeginErrorStop(stop.what(), stop.location());
-  }
-}
-
 Routine Game::Run(Routine routine) {
   switch (routine) {
     case Routine::MainLoop: return MainLoop();

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/service_stop.h"
 #include "game/checkpoint_store.h"
+#include "game/checked.h"
 #include "game/game_state.h"
 
 namespace snirkel {
@@ -45,7 +47,14 @@ class Game {
   Game(Console& console, CheckpointStore& checkpoint) : con_(console), checkpoint_(checkpoint) {}
 
   // Runs one routine and gives the next. A stopping service turns into the error stop.
-  Routine Step(Routine routine);
+  // The main loop's pass is by far the most common routine, so it is taken inline.
+  Routine Step(Routine routine) {
+    try {
+      return routine == Routine::MainLoop ? MainLoop() : Run(routine);
+    } catch (const ServiceStop& stop) {
+      return BeginErrorStop(stop.what(), stop.location());
+    }
+  }
 
   int ExitCode() const { return exitCode_; }
 
@@ -75,6 +84,7 @@ class Game {
   Routine AwaitFirstKey();
   Routine MainLoop();
   void Steer();
+  Routine StepFor(const std::string& direction);
   Routine StepHead(std::int32_t dx, std::int32_t dy);
   Routine AdvanceTail();
   Routine EatFood();
@@ -89,5 +99,15 @@ class Game {
   std::uint64_t pauseEndsAt_ = 0;
   int exitCode_ = 0;
 };
+
+// One pass. Kept to a handful of instructions: only an extended key can steer, and the
+// headings are compared only when a step is due.
+inline Routine Game::MainLoop() {
+  Add(g.idleCount, 1);
+  g.lastKey = con_.PollKey();
+  if (g.lastKey.length == 2 && g.turnedThisStep == 0) Steer();
+  if (g.idleCount > g.speedDelay) return StepFor(g.heading);
+  return Routine::MainLoop;
+}
 
 }  // namespace snirkel

@@ -22,18 +22,12 @@ const std::array<SteeringRule, 4> kSteeringRules = {{
 
 }  // namespace
 
-// One pass. Kept to a handful of instructions: only an extended key can steer, and the
-// headings are compared only when a step is due.
-Routine Game::MainLoop() {
-  Add(g.idleCount, 1);
-  g.lastKey = con_.PollKey();
-  if (g.lastKey.length == 2 && g.turnedThisStep == 0) Steer();
-  if (g.idleCount > g.speedDelay) {
-    if (g.heading == heading::kRight) return Routine::StepRight;
-    if (g.heading == heading::kLeft) return Routine::StepLeft;
-    if (g.heading == heading::kUp) return Routine::StepUp;
-    if (g.heading == heading::kDown) return Routine::StepDown;
-  }
+// The step rules, in their order; no heading, no step.
+Routine Game::StepFor(const std::string& direction) {
+  if (direction == heading::kRight) return Routine::StepRight;
+  if (direction == heading::kLeft) return Routine::StepLeft;
+  if (direction == heading::kUp) return Routine::StepUp;
+  if (direction == heading::kDown) return Routine::StepDown;
   return Routine::MainLoop;
 }
 
