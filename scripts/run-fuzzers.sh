@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-${FUZZ_SECONDS:-60}}"
 
 cmake --preset fuzz
-cmake --build --preset fuzz
+cmake --build --preset fuzz --target fuzzers
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
