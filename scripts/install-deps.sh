@@ -4,7 +4,7 @@
 set -euo pipefail
 
 run_packages=(g++ cmake ninja-build pkg-config gzip libsdl2-dev libpng-dev console-setup-linux)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils evilwm
                clang libclang-rt-14-dev valgrind)
 
 # The browser page and its tests: Debian's emscripten, Chromium for the tests, Node for both.

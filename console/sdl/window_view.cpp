@@ -158,6 +158,12 @@ WindowPlace WindowView::WindowedPlace() const {
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
   SDL_GetWindowPosition(window_, &place.x, &place.y);
+  // A window manager puts the frame where the window is asked to open.
+  int top = 0, left = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+    place.x -= left;
+    place.y -= top;
+  }
   place.scale = FittingScale({0, 0, width, height});
   return place;
 }

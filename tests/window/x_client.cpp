@@ -32,7 +32,9 @@ int VgaIndex(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return -1;
 }
 
-std::optional<Window> FindNamed(Display* display, Window parent, const std::string& title) {
+// Top-level windows, and the ones a window manager has put inside its frames.
+std::optional<Window> FindNamed(Display* display, Window parent, const std::string& title,
+                                int depth = 2) {
   Window root = 0, unusedParent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
@@ -48,6 +50,7 @@ std::optional<Window> FindNamed(Display* display, Window parent, const std::stri
       }
       XFree(name);
     }
+    if (!found && depth > 1) found = FindNamed(display, children[i], title, depth - 1);
   }
   if (children != nullptr) XFree(children);
   return found;
@@ -108,6 +111,45 @@ void XClient::RequestClose(WindowId window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, window, False, NoEventMask, &event);
   XFlush(display_);
+}
+
+std::optional<Geometry> XClient::Where(WindowId window) {
+  XWindowAttributes attributes;
+  Window child = 0;
+  Geometry geometry;
+  if (!XGetWindowAttributes(display_, window, &attributes) ||
+      !XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &geometry.x,
+                             &geometry.y, &child)) {
+    return std::nullopt;
+  }
+  geometry.width = attributes.width;
+  geometry.height = attributes.height;
+  return geometry;
+}
+
+void XClient::Focus(WindowId window) {
+  XSetInputFocus(display_, window != 0 ? window : DefaultRootWindow(display_), RevertToParent,
+                 CurrentTime);
+  XSync(display_, False);
+}
+
+bool XClient::WaitForWindowManager(std::chrono::milliseconds timeout) {
+  const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  do {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool announced =
+        XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        count > 0;
+    if (data != nullptr) XFree(data);
+    if (announced) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
 }
 
 }  // namespace snirkel::testing

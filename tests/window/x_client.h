@@ -12,6 +12,13 @@ namespace snirkel::testing {
 // An X window's id; Xlib itself stays out of the tests' headers, its macros with it.
 using WindowId = unsigned long;
 
+struct Geometry {
+  int x = 0;  // of the window's inside, on the root window
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
 struct Picture {
   int width = 0;
   int height = 0;
@@ -35,6 +42,12 @@ class XClient {
   std::optional<Picture> Capture(WindowId window);
   // What a window manager sends when the user closes the window.
   void RequestClose(WindowId window);
+  std::optional<Geometry> Where(WindowId window);
+  // Gives the keyboard focus to the window, or with 0 to the root window, as a click
+  // elsewhere on the desktop does.
+  void Focus(WindowId window);
+  // Once a window manager has announced itself on the root window (EWMH).
+  bool WaitForWindowManager(std::chrono::milliseconds timeout);
 
  private:
   _XDisplay* display_ = nullptr;
