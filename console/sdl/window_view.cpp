@@ -103,7 +103,7 @@ std::unique_ptr<WindowView> WindowView::Open(const std::optional<WindowPlace>& r
   const Placing placing = Place(remembered);
   int scale = placing.scale;
   const SDL_Rect usable = placing.usable;
-  // Undefined, not centred: with no window manager the window then opens at 0,0.
+  // Left to SDL (the middle of the display) or to the window manager, unless remembered.
   view->window_ =
       SDL_CreateWindow("Snirkel", placing.x, placing.y, Screen::kWidth * scale,
                        Screen::kHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
