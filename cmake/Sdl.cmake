@@ -12,6 +12,8 @@ list(FILTER sdl_sources EXCLUDE REGEX ".*/key_map\\.cpp$")
 add_library(snirkel_sdl STATIC ${sdl_sources})
 target_link_libraries(snirkel_sdl PUBLIC snirkel_sdl_keys SDL2::SDL2 PNG::PNG)
 
+include(cmake/Package.cmake)
+
 # The same program without pacing, only to show what pacing saves (bench/window_cpu.sh).
 if(SNIRKEL_BENCH)
   add_executable(snirkel_unpaced app/main.cpp)
@@ -36,8 +38,10 @@ function(snirkel_window_tests)
   target_compile_definitions(snirkel_window_tests PRIVATE
       SNIRKEL_BINARY="$<TARGET_FILE:snirkel>"
       SNIRKEL_TONE_PROBE="$<TARGET_FILE:snirkel_tone_probe>"
+      SNIRKEL_BUILD_DIR="${CMAKE_BINARY_DIR}"
+      SNIRKEL_CMAKE="${CMAKE_COMMAND}"
       SNIRKEL_LEAK_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/window/third_party_leaks.supp")
-  add_dependencies(snirkel_window_tests snirkel snirkel_tone_probe)
+  add_dependencies(snirkel_window_tests snirkel snirkel_tone_probe snirkel_icons)
   gtest_discover_tests(snirkel_window_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS window TIMEOUT 120)
 

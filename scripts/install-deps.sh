@@ -5,6 +5,7 @@ set -euo pipefail
 
 run_packages=(g++ cmake ninja-build pkg-config gzip libsdl2-dev libpng-dev console-setup-linux)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils evilwm
+               appstream desktop-file-utils man-db
                clang libclang-rt-14-dev valgrind)
 
 # The browser page and its tests: Debian's emscripten, Chromium for the tests, Node for both.

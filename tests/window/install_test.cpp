@@ -1,0 +1,70 @@
+// `cmake --install` into a fresh prefix: the program, its menu and software-centre entries,
+// the icons and the manual page, each checked by the tool that reads it where there is one.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+#include "tests/window/child_process.h"
+
+namespace snirkel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kId = "io.github.snirkel.Snirkel";
+
+// Runs a checker if this machine has it; its output lands in the test's log on failure.
+void CheckWith(const TempDir& temp, const std::vector<std::string>& command) {
+  if (access(command[0].c_str(), X_OK) != 0) {
+    GTEST_LOG_(INFO) << command[0] << " is not installed; not checked with it";
+    return;
+  }
+  const std::string log = temp.File("check.log");
+  std::filesystem::remove(log);
+  EXPECT_EQ(RunToEnd(command, {{"MANWIDTH", "80"}, {"MANPAGER", "cat"}}, log, 60s), 0)
+      << command[0] << ":\n"
+      << ReadFile(log);
+  if (command[0] == "/usr/bin/man") {
+    const std::string page = ReadFile(log);
+    EXPECT_NE(page.find("SNIRKEL(6)"), std::string::npos) << page;
+    EXPECT_EQ(page.find("warning"), std::string::npos) << page;
+  }
+}
+
+TEST(Install, PutsTheProgramItsEntriesIconsAndManualPage) {
+  TempDir temp;
+  const std::string prefix = temp.File("prefix");
+  ASSERT_EQ(RunToEnd({SNIRKEL_CMAKE, "--install", SNIRKEL_BUILD_DIR, "--prefix", prefix}, {},
+                     temp.File("install.log"), 120s),
+            0)
+      << ReadFile(temp.File("install.log"));
+  const std::string program = prefix + "/bin/snirkel";
+  EXPECT_EQ(access(program.c_str(), X_OK), 0) << program;
+  const std::string desktop = prefix + "/share/applications/" + kId + ".desktop";
+  const std::string metainfo = prefix + "/share/metainfo/" + kId + ".metainfo.xml";
+  const std::string manual = prefix + "/share/man/man6/snirkel.6";
+  for (const std::string& file : {desktop, metainfo, manual}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+  }
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    const std::string name = std::to_string(size) + "x" + std::to_string(size);
+    const std::string icon = prefix + "/share/icons/hicolor/" + name + "/apps/snirkel.png";
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, icon.c_str())) << icon;
+    EXPECT_EQ(image.width, static_cast<png_uint_32>(size)) << icon;
+    EXPECT_EQ(image.height, static_cast<png_uint_32>(size)) << icon;
+    png_image_free(&image);
+  }
+  CheckWith(temp, {"/usr/bin/desktop-file-validate", desktop});
+  CheckWith(temp, {"/usr/bin/appstreamcli", "validate", "--no-net", metainfo});
+  CheckWith(temp, {"/usr/bin/man", "--warnings", "-l", manual});
+}
+
+}  // namespace
+}  // namespace snirkel::testing
