@@ -1,5 +1,6 @@
 // Plays a whole game headless with the autopilot and prints how it went; with --idle,
 // runs only main-loop passes, for counting what one pass costs.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "app/headless_game.h"
+#include "console/sdl/indexed_png.h"
 #include "tools/autopilot/autopilot.h"
 #include "tools/autopilot/scratch_folder.h"
 
@@ -19,13 +21,15 @@ constexpr const char* kUsage =
     "  --start   the clock at start, seconds since midnight (default 43200)\n"
     "  --passes  stop after N passes (default: no limit but 10^11)\n"
     "  --idle    type Enter, 5, Enter and Right ahead and run N passes in all: passes 5 to\n"
-    "            20004 are main-loop passes with no step among them\n";
+    "            20004 are main-loop passes with no step among them\n"
+    "  --picture FILE  where it stops, save the screen as a 16-colour PNG (for the README)\n";
 
 struct Options {
   char speed = '5';
   double start = snirkel::HeadlessPlatform::kNoon;
   std::uint64_t passes = 100'000'000'000ULL;
   std::uint64_t idle = 0;
+  std::string picture;
 };
 
 bool ParseNumber(const char* text, double& out) {
@@ -48,11 +52,28 @@ bool Parse(int argc, char** argv, Options& options) {
       options.passes = static_cast<std::uint64_t>(number);
     } else if (flag == "--idle" && ParseNumber(value, number) && number >= 1) {
       options.idle = static_cast<std::uint64_t>(number);
+    } else if (flag == "--picture") {
+      options.picture = value;
     } else {
       return false;
     }
   }
   return true;
+}
+
+bool SavePicture(const snirkel::Screen& screen, const std::string& path) {
+  std::string error;
+  if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+    const bool written = snirkel::WriteIndexedPng(out, snirkel::Screen::kWidth,
+                                                  snirkel::Screen::kHeight, screen.Pixels(),
+                                                  snirkel::kVgaPalette, error);
+    if (std::fclose(out) != 0 && written) error = "cannot finish the file";
+  } else {
+    error = std::strerror(errno);
+  }
+  if (error.empty()) return true;
+  std::fprintf(stderr, "snirkel_autopilot_run: %s: %s\n", path.c_str(), error.c_str());
+  return false;
 }
 
 int RunIdle(snirkel::HeadlessGame& game, std::uint64_t passes) {
@@ -88,6 +109,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(outcome.steps), outcome.foodsEaten,
                 outcome.levelsSeen.size(), seconds, static_cast<double>(outcome.passes) / seconds);
     if (!outcome.won) std::printf("%s\n", outcome.failure.c_str());
+    if (!options.picture.empty() && !SavePicture(game.screen(), options.picture)) return 1;
     return outcome.won ? 0 : 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "snirkel_autopilot_run: %s\n", error.what());
