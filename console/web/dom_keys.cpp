@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace snirkel {
 namespace {
@@ -35,24 +36,9 @@ constexpr std::array<std::pair<std::string_view, KeyText>, 18> kNamedKeys = {{
 // The one code point a key value of a single character holds.
 std::optional<char32_t> SingleCodePoint(std::string_view utf8) {
   if (utf8.empty()) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(utf8[0]);
-  std::size_t length = 0;
-  if (lead < 0x80) {
-    length = 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-  }
-  if (length == 0 || utf8.size() != length) return std::nullopt;
-  char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(utf8[i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    point = (point << 6) | (next & 0x3F);
-  }
+  std::size_t pos = 0;
+  const std::optional<char32_t> point = NextCodePoint(utf8, pos);
+  if (pos != utf8.size()) return std::nullopt;
   return point;
 }
 

@@ -13,12 +13,14 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <string_view>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace snirkel {
 namespace {
@@ -60,6 +62,10 @@ class Reader {
       : path_(path), bytes_(bytes) {}
 
   bool AtEnd(std::size_t at) const { return at >= bytes_.size(); }
+  std::string_view Rest(std::size_t at) const {
+    if (at >= bytes_.size()) return {};
+    return {reinterpret_cast<const char*>(bytes_.data()) + at, bytes_.size() - at};
+  }
 
   std::uint8_t U8(std::size_t at) const {
     Need(at, 1);
@@ -157,29 +163,12 @@ Font ReadPsf1(const std::string& path, const std::vector<std::uint8_t>& bytes) {
 
 // One UTF-8 character of a PSF2 Unicode table; advances `at`.
 char32_t DecodeUtf8(const Reader& reader, std::size_t& at) {
-  const std::uint8_t lead = reader.U8(at++);
-  int extra = 0;
-  char32_t codePoint = 0;
-  if (lead < 0x80) {
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    codePoint = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    codePoint = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    codePoint = lead & 0x07;
-  } else {
-    reader.Fail("bad UTF-8 in the Unicode table");
-  }
-  for (int i = 0; i < extra; ++i) {
-    const std::uint8_t next = reader.U8(at++);
-    if ((next & 0xC0) != 0x80) reader.Fail("bad UTF-8 in the Unicode table");
-    codePoint = codePoint << 6 | (next & 0x3F);
-  }
-  return codePoint;
+  const std::string_view rest = reader.Rest(at);
+  std::size_t used = 0;
+  const std::optional<char32_t> codePoint = rest.empty() ? std::nullopt : NextCodePoint(rest, used);
+  if (!codePoint) reader.Fail("bad UTF-8 in the Unicode table");
+  at += used;
+  return *codePoint;
 }
 
 // PSF2: UTF-8 code points per glyph, 0xFE starts the (ignored) sequences, 0xFF ends it.
