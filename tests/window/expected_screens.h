@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+#include "tests/window/screen_match.h"
+#include "tests/window/x_client.h"
+
+namespace snirkel::testing {
+
+// A cell of the playfield, named by its top-left pixel.
+struct Cell {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct PaintedCell {
+  Cell cell;
+  int colour = 0;
+};
+
+// The cell where every level starts.
+inline constexpr Cell kStartCell{22, 22};
+
+// The cell one step from `from` in `heading` ("Right", "Left", "Up", "Down"), `steps` times.
+Cell Ahead(Cell from, const std::string& heading, int steps = 1);
+// The colour of the turn marker of `heading`.
+int MarkerColour(const std::string& heading);
+
+Screen MenuScreen();
+Screen LevelScreen(int level);
+Screen GameOverScreen();
+
+// Level 1 as drawn: black inside the red border and margin, `cells` painted, then the food.
+// Every checkpoint leaves its black square in the bottom-left corner of the margin.
+Screen Playfield(const std::vector<PaintedCell>& cells, std::optional<Cell> food,
+                 bool checkpointed);
+// Level 1 after the first move in `heading` and `steps` steps straight on: a snake of two
+// cells, the start cell showing the marker until the first step.
+Screen StraightRun(const std::string& heading, int steps, Cell food);
+// `screen` with the error stop's lines over it at the top-left, where the cursor stands in
+// play, in the level number's colour.
+Screen WithErrorStop(Screen screen, const std::string& messageLine);
+
+// The one cell of the food area that the picture shows all yellow; nothing if none or more.
+std::optional<Cell> FoodShown(const Picture& picture, Placement at = {});
+
+}  // namespace snirkel::testing
