@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the release build, the whole suite again under the address
-# and undefined-behaviour sanitizers, then each fuzzer for a bounded time.
+# and undefined-behaviour sanitizers, the threaded tests under the thread sanitizer, each
+# fuzzer for a bounded time, and the browser page in a headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +18,11 @@ ctest --preset release
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+
+# The tests that run other threads beside the game's (the audio callback, the window).
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan
 
 scripts/run-fuzzers.sh "${FUZZ_SECONDS:-60}"
 

@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   snirkel::Console console(*platform);
+  // The first poll starts the machine's clock, as the game's first poll does; a tone
+  // started before it would be timed from a later start.
+  console.PollKey();
   console.PlayTone(argv[1]);
   const std::uint64_t stopAt = PassesFor(stopMillis);
   const std::uint64_t endAt = PassesFor(runMillis);
