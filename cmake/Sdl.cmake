@@ -29,7 +29,8 @@ function(snirkel_window_tests)
   target_link_libraries(snirkel_tone_probe PRIVATE snirkel_sdl)
 
   snirkel_sources(window_test_sources ${CMAKE_SOURCE_DIR}/tests/window/*.cpp
-                  ${CMAKE_SOURCE_DIR}/tests/support/temp_dir.cpp)
+                  ${CMAKE_SOURCE_DIR}/tests/support/temp_dir.cpp
+                  ${CMAKE_SOURCE_DIR}/tests/support/text_screens.cpp)
   add_executable(snirkel_window_tests ${window_test_sources})
   target_link_libraries(snirkel_window_tests PRIVATE snirkel_sdl X11::X11 GTest::gtest
                                                      GTest::gtest_main)

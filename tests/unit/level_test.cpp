@@ -4,6 +4,7 @@
 
 #include "game/level_layouts.h"
 #include "tests/support/scenario.h"
+#include "tests/support/text_screens.h"
 
 namespace snirkel::testing {
 namespace {
@@ -75,15 +76,7 @@ TEST(Level, LevelScreenThenBlocksThenPlayfield) {
   f.game.Press(keys::kEnter);
   f.game.Press(keys::Char('5'));
   ASSERT_TRUE(f.RunTo(Routine::WaitLevelEnter));
-  Screen expected;
-  expected.SetGraphicsMode();
-  expected.MoveTextCursor(14, 35);
-  expected.SetTextColour(14);
-  expected.PrintText("Level");
-  expected.MoveTextCursor(14, 40);
-  expected.SetTextColour(9);
-  expected.PrintText(" 1 ");
-  EXPECT_EQ(DiffScreens(expected, f.screen()), "");
+  EXPECT_EQ(DiffScreens(LevelScreen(1), f.screen()), "");
   // Arrows do not end the level screen's wait.
   f.game.Press(keys::kRight);
   f.game.Press(keys::kDown);
@@ -176,15 +169,7 @@ TEST(Level, AfterLevelEightTheLevelScreenShowsNineThenTheWin) {
   ASSERT_TRUE(f.RunTo(Routine::WaitLevelEnter, 10));
   EXPECT_EQ(f.g().level, 9);
   EXPECT_TRUE(f.game.platform.tones.empty()) << "the twentieth food gives no tone";
-  Screen expected;
-  expected.SetGraphicsMode();
-  expected.MoveTextCursor(14, 35);
-  expected.SetTextColour(14);
-  expected.PrintText("Level");
-  expected.MoveTextCursor(14, 40);
-  expected.SetTextColour(9);
-  expected.PrintText(" 9 ");
-  EXPECT_EQ(DiffScreens(expected, f.screen()), "");
+  EXPECT_EQ(DiffScreens(LevelScreen(9), f.screen()), "");
   f.game.Press(keys::kEnter);
   ASSERT_TRUE(f.RunTo(Routine::WaitWinEnter, 10));
   EXPECT_EQ(f.screen().ReadPixel(0, 0), 0);

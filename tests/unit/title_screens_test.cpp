@@ -1,35 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/scenario.h"
+#include "tests/support/text_screens.h"
 
 namespace snirkel::testing {
 namespace {
-
-Screen TextScreen(std::initializer_list<std::tuple<int, int, int, const char*>> lines) {
-  Screen s;
-  s.SetGraphicsMode();
-  for (auto [row, column, colour, text] : lines) {
-    s.SetTextColour(colour);
-    s.MoveTextCursor(row, column);
-    s.PrintText(text);
-  }
-  return s;
-}
-
-const Screen& TitleScreen() {
-  static const Screen s = TextScreen({{14, 25, 14, "Snirkel Av Trulsmark"}});
-  return s;
-}
-
-const Screen& MenuScreen() {
-  static const Screen s = TextScreen({{1, 1, 14, "V\x84lj Din Dators Hastighet:"},
-                                      {2, 1, 14, "1. 486"},
-                                      {3, 1, 14, "2. 166Mhz"},
-                                      {4, 1, 14, "3. 500Mhz"},
-                                      {5, 1, 14, "4. 1000Mhz"},
-                                      {6, 1, 14, "5. 2000Mhz"}});
-  return s;
-}
 
 TEST(TitleScreens, TitleIsExactAndOnlyEnterLeadsOn) {
   GameFixture f;
@@ -85,8 +60,8 @@ TEST(TitleScreens, EndScreensShowTheirLineThenEndOnEnter) {
     Screen expected;
   };
   const Case cases[] = {
-      {Routine::ShowWin, TextScreen({{1, 1, 15, "Grattis, Du Klarade Snirkel!"}})},
-      {Routine::ShowGameOver, TextScreen({{1, 1, 9, "Spelet \x8Er \x99ver"}})},
+      {Routine::ShowWin, WinScreen()},
+      {Routine::ShowGameOver, GameOverScreen()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(RoutineName(c.entry));

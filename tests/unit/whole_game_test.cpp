@@ -9,6 +9,7 @@
 
 #include "console/music.h"
 #include "tests/support/scenario.h"
+#include "tests/support/text_screens.h"
 #include "tools/autopilot/autopilot.h"
 
 namespace snirkel::testing {
@@ -19,18 +20,6 @@ constexpr double kStartSeconds = 7 * 3600 + 15 * 60;
 // A won game takes about 10^8 passes.
 constexpr std::uint64_t kPassBudget = 1'000'000'000;
 constexpr int kTonesPerLevel = 19;
-
-std::unique_ptr<Screen> TextScreen(
-    const std::vector<std::tuple<int, int, int, std::string>>& lines) {
-  auto screen = std::make_unique<Screen>();
-  screen->SetGraphicsMode();
-  for (const auto& [row, column, colour, text] : lines) {
-    screen->MoveTextCursor(row, column);
-    screen->SetTextColour(colour);
-    screen->PutText(text);
-  }
-  return screen;
-}
 
 struct PlayedGame {
   AutopilotOutcome outcome;
@@ -51,13 +40,11 @@ PlayedGame PlayWholeGame() {
     if (sight.view == autopilot::View::LevelScreen) {
       // Each screen must be the next level's, whatever the autopilot read on it.
       const int level = static_cast<int>(played.levelScreenFaults.size()) + 1;
-      const auto expected =
-          TextScreen({{14, 35, 14, "Level"}, {14, 40, 9, " " + std::to_string(level) + " "}});
-      played.levelScreenFaults.push_back(DiffScreens(*expected, screen));
+      played.levelScreenFaults.push_back(DiffScreens(LevelScreen(level), screen));
       played.tonesAtLevelScreen.push_back(f.game.platform.tones.size());
     } else if (sight.view == autopilot::View::Win) {
       played.winScreenFault =
-          DiffScreens(*TextScreen({{1, 1, 15, "Grattis, Du Klarade Snirkel!"}}), screen);
+          DiffScreens(WinScreen(), screen);
     }
   };
   played.outcome = pilot.Play(kPassBudget);

@@ -54,7 +54,7 @@ TEST_F(AbuseWindow, ClosingTheWindowOnEveryScreenEndsWithCodeZeroAndLeavesNothin
     const char* screen;
     std::function<void()> reach;
   } cases[] = {
-      {"title", [&] { ASSERT_TRUE(Shows(TitleAsDrawn())); }},
+      {"title", [&] { ASSERT_TRUE(Shows(TitleScreen())); }},
       {"speed menu",
        [&] {
          Type({"Return"});
@@ -118,7 +118,7 @@ TEST_F(AbuseWindow, EndSignalsEndCleanlyWithTheirCodeAndGiveTheDisplayBack) {
         Type({"Right"});
         ASSERT_TRUE(AwaitCheckpoint());
       } else {
-        ASSERT_TRUE(Shows(TitleAsDrawn()));
+        ASSERT_TRUE(Shows(TitleScreen()));
       }
       ASSERT_EQ(kill(game_->Pid(), c.signal), 0);
       EXPECT_EQ(game_->WaitExit(kPatience), c.exitCode) << ReadFile(GameLog());

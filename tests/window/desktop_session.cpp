@@ -6,15 +6,6 @@ namespace snirkel::testing {
 
 using namespace std::chrono_literals;
 
-Screen TitleAsDrawn() {
-  Screen screen;
-  screen.SetGraphicsMode();
-  screen.SetTextColour(14);
-  screen.MoveTextCursor(14, 25);
-  screen.PrintText("Snirkel Av Trulsmark");
-  return screen;
-}
-
 void DesktopSession::StartDisplay(int width, int height, bool windowManager) {
   std::string error;
   display_ = std::make_unique<VirtualDisplay>(temp_.File("xvfb.log"), error, width, height);
@@ -73,7 +64,7 @@ void DesktopSession::Type(const std::vector<std::string>& keys) {
 }
 
 void DesktopSession::StartPlaying(const std::string& arrow) {
-  ASSERT_TRUE(Shows(TitleAsDrawn()));
+  ASSERT_TRUE(Shows(TitleScreen()));
   // Each screen takes its key only once it is drawn; the checkpoint file says play began.
   for (const char* key : {"Return", "5", "Return"}) {
     Type({key});

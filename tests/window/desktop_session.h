@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "tests/support/text_screens.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/child_process.h"
 #include "tests/window/screen_match.h"

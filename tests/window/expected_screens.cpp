@@ -32,45 +32,6 @@ int MarkerColour(const std::string& heading) {
   throw std::invalid_argument("no heading " + heading);
 }
 
-Screen MenuScreen() {
-  Screen screen;
-  screen.SetGraphicsMode();
-  screen.SetTextColour(14);
-  const char* lines[] = {"V\x84lj Din Dators Hastighet:",
-                         "1. 486",
-                         "2. 166Mhz",
-                         "3. 500Mhz",
-                         "4. 1000Mhz",
-                         "5. 2000Mhz"};
-  int row = 1;
-  for (const char* line : lines) {
-    screen.MoveTextCursor(row++, 1);
-    screen.PrintText(line);
-  }
-  return screen;
-}
-
-Screen LevelScreen(int level) {
-  Screen screen;
-  screen.SetGraphicsMode();
-  screen.MoveTextCursor(14, 35);
-  screen.SetTextColour(14);
-  screen.PrintText("Level");
-  screen.MoveTextCursor(14, 40);
-  screen.SetTextColour(kLightBlue);
-  screen.PrintNumber(level);
-  return screen;
-}
-
-Screen GameOverScreen() {
-  Screen screen;
-  screen.SetGraphicsMode();
-  screen.SetTextColour(kLightBlue);
-  screen.MoveTextCursor(1, 1);
-  screen.PrintText("Spelet \x8Er \x99ver");
-  return screen;
-}
-
 Screen Playfield(const std::vector<PaintedCell>& cells, std::optional<Cell> food,
                  bool checkpointed) {
   Screen screen;

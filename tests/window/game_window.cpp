@@ -95,7 +95,7 @@ std::unique_ptr<ChildProcess> GameWindow::StartTyping(const std::vector<std::str
 }
 
 void GameWindow::ReachPlayfield() {
-  ASSERT_TRUE(Shows(TitleAsDrawn()));
+  ASSERT_TRUE(Shows(TitleScreen()));
   Type({"Return"});
   ASSERT_TRUE(Shows(MenuScreen()));
   Type({"5"});

@@ -69,7 +69,7 @@ TEST_F(Screenshot, F12SavesTheScreenMemoryAsA16ColourPngAndNeverOverwrites) {
   const std::string pictures = temp_.File("pictures");
   std::filesystem::create_directories(pictures);
   ASSERT_NO_FATAL_FAILURE(StartGame({{"XDG_PICTURES_DIR", pictures}}));
-  ASSERT_TRUE(Shows(TitleAsDrawn()));
+  ASSERT_TRUE(Shows(TitleScreen()));
   // Within a second or two: the names differ by a number, not by the time.
   Type({"F12", "F12", "F12"});
   const auto end = std::chrono::steady_clock::now() + kPatience;
@@ -78,7 +78,7 @@ TEST_F(Screenshot, F12SavesTheScreenMemoryAsA16ColourPngAndNeverOverwrites) {
   }
   const std::vector<std::string> saved = Pngs(pictures);
   ASSERT_EQ(saved.size(), 3u) << ReadFile(GameLog());
-  const Screen expected = TitleAsDrawn();
+  const Screen expected = TitleScreen();
   for (const std::string& path : saved) {
     EXPECT_NE(ReadFile(GameLog()).find("snirkel: screenshot saved to " + path + "\n"),
               std::string::npos)

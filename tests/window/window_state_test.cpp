@@ -86,7 +86,7 @@ TEST_F(RememberedWindow, ScaleAndPositionComeBackAndADamagedFileIsIgnored) {
   };
   moveAndSize("windowsize", "700", "520");
   moveAndSize("windowmove", "100", "50");
-  ASSERT_TRUE(Shows(TitleAsDrawn(), {1, 30, 20}));
+  ASSERT_TRUE(Shows(TitleScreen(), {1, 30, 20}));
   ASSERT_EQ(CloseGame(), 0) << ReadFile(GameLog());
   EXPECT_EQ(ReadFile(StateFolder() + "/window.conf"), "scale=1\nx=100\ny=50\n");
 
@@ -106,7 +106,7 @@ TEST_F(RememberedWindow, ScaleAndPositionComeBackAndADamagedFileIsIgnored) {
   ASSERT_TRUE(where);
   EXPECT_EQ(where->x, (1400 - 1280) / 2);
   EXPECT_EQ(where->width, 1280);
-  EXPECT_TRUE(Shows(TitleAsDrawn(), {2, 0, 0}));
+  EXPECT_TRUE(Shows(TitleScreen(), {2, 0, 0}));
   EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
 }
 

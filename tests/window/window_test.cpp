@@ -11,6 +11,7 @@
 
 #include "console/screen.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_screens.h"
 #include "tests/window/child_process.h"
 #include "tests/window/screen_match.h"
 #include "tests/window/virtual_display.h"
@@ -25,45 +26,6 @@ constexpr auto kPatience = 10s;
 // How long a screen must hold after keys it has to ignore: the keys reach the program
 // within a millisecond, so this is many times what a wrongly taken key needs to show.
 constexpr auto kHoldTime = 300ms;
-
-Screen TitleScreen() {
-  Screen screen;
-  screen.SetGraphicsMode();
-  screen.SetTextColour(14);
-  screen.MoveTextCursor(14, 25);
-  screen.PrintText("Snirkel Av Trulsmark");
-  return screen;
-}
-
-Screen MenuScreen() {
-  Screen screen;
-  screen.SetGraphicsMode();
-  screen.SetTextColour(14);
-  const char* lines[] = {"V\x84lj Din Dators Hastighet:",
-                         "1. 486",
-                         "2. 166Mhz",
-                         "3. 500Mhz",
-                         "4. 1000Mhz",
-                         "5. 2000Mhz"};
-  int row = 1;
-  for (const char* line : lines) {
-    screen.MoveTextCursor(row++, 1);
-    screen.PrintText(line);
-  }
-  return screen;
-}
-
-Screen LevelScreen(int level) {
-  Screen screen;
-  screen.SetGraphicsMode();
-  screen.MoveTextCursor(14, 35);
-  screen.SetTextColour(14);
-  screen.PrintText("Level");
-  screen.MoveTextCursor(14, 40);
-  screen.SetTextColour(9);
-  screen.PrintNumber(level);
-  return screen;
-}
 
 class RealWindow : public ::testing::Test {
  protected:
