@@ -17,9 +17,6 @@
 
 namespace snirkel::testing {
 
-// The title screen as the console's own services draw it.
-Screen TitleAsDrawn();
-
 // The real program on a private display, for what the window does around the game:
 // fullscreen, focus, screenshots, the remembered place.
 class DesktopSession : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "console/screen.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_screens.h"
+#include "tests/window/desktop_session.h"
 #include "tests/window/child_process.h"
 #include "tests/window/screen_match.h"
 #include "tests/window/virtual_display.h"
@@ -27,55 +28,9 @@ constexpr auto kPatience = 10s;
 // within a millisecond, so this is many times what a wrongly taken key needs to show.
 constexpr auto kHoldTime = 300ms;
 
-class RealWindow : public ::testing::Test {
+class RealWindow : public DesktopSession {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartDisplay(640, 480)); }
-
-  void StartDisplay(int width, int height) {
-    std::string error;
-    display_ = std::make_unique<VirtualDisplay>(temp_.File("xvfb.log"), error, width, height);
-    ASSERT_FALSE(display_->Name().empty()) << error;
-    x_ = std::make_unique<XClient>(display_->Name());
-    ASSERT_TRUE(x_->Connected()) << "cannot connect to " << display_->Name();
-  }
-
-  void StartGame() {
-    game_ =
-        std::make_unique<ChildProcess>(std::vector<std::string>{SNIRKEL_BINARY},
-                                       EnvironmentChanges{{"DISPLAY", display_->Name()},
-                                                          {"XDG_STATE_HOME", temp_.File("state")},
-                                                          {"SDL_AUDIODRIVER", "dummy"},
-                                                          {"SDL_VIDEODRIVER", std::nullopt},
-                                                          {"WAYLAND_DISPLAY", std::nullopt}},
-                                       GameLog());
-    ASSERT_TRUE(game_->Started());
-    std::optional<WindowId> window = x_->WaitForWindow("Snirkel", kPatience);
-    ASSERT_TRUE(window) << "no window came up; the program said:\n" << ReadFile(GameLog());
-    window_ = *window;
-  }
-
-  void Type(const std::vector<std::string>& keys) {
-    std::vector<std::string> command = {"/usr/bin/xdotool", "key", "--window",
-                                        std::to_string(window_)};
-    command.insert(command.end(), keys.begin(), keys.end());
-    EXPECT_EQ(
-        RunToEnd(command, {{"DISPLAY", display_->Name()}}, temp_.File("xdotool.log"), kPatience), 0)
-        << ReadFile(temp_.File("xdotool.log"));
-  }
-
-  // Waits for the window to show `expected`; on a timeout, says where it still differs.
-  ::testing::AssertionResult Shows(const Screen& expected, Placement at = {}) {
-    const auto end = std::chrono::steady_clock::now() + kPatience;
-    std::string differences = "the window could not be read";
-    do {
-      if (std::optional<Picture> shown = x_->Capture(window_)) {
-        differences = Differences(expected, *shown, at);
-        if (differences.empty()) return ::testing::AssertionSuccess();
-      }
-      std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return ::testing::AssertionFailure() << differences;
-  }
 
   ::testing::AssertionResult KeepsShowing(const Screen& expected) {
     const auto end = std::chrono::steady_clock::now() + kHoldTime;
@@ -88,14 +43,6 @@ class RealWindow : public ::testing::Test {
     } while (std::chrono::steady_clock::now() < end);
     return ::testing::AssertionSuccess();
   }
-
-  std::string GameLog() const { return temp_.File("game.log"); }
-
-  TempDir temp_;
-  std::unique_ptr<VirtualDisplay> display_;
-  std::unique_ptr<XClient> x_;
-  std::unique_ptr<ChildProcess> game_;
-  WindowId window_ = 0;
 };
 
 TEST_F(RealWindow, OpensOnTheYellowTitle) {
