@@ -2,14 +2,15 @@
 .PHONY: run test build deps-run deps-test
 
 run: deps-run build
-	./build/release/snirkel
+	./build/play/snirkel
 
 test: deps-test
 	scripts/run-tests.sh
 
+# The game alone: needs none of the test packages.
 build:
-	cmake --preset release
-	cmake --build --preset release --target snirkel
+	cmake --preset play
+	cmake --build --preset play --target snirkel
 
 deps-run:
 	scripts/install-deps.sh run
