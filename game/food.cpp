@@ -1,5 +1,7 @@
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "game/checked.h"
 #include "game/game.h"
@@ -26,14 +28,12 @@ constexpr int kReadingsBeforeScan = 4;
 }  // namespace
 
 bool Game::PlaceFoodCell() {
-  const Screen& s = con_.screen;
   float lastReading = std::numeric_limits<float>::quiet_NaN();
-  int readingsSinceMiss = -1;
+  bool missed = false;
+  int newReadings = 0;
   for (;;) {
     const float now = con_.SecondsSinceMidnight();
-    if (readingsSinceMiss >= 0 && !(now == lastReading) && ++readingsSinceMiss > kReadingsBeforeScan) {
-      break;
-    }
+    if (missed && !(now == lastReading) && ++newReadings > kReadingsBeforeScan) break;
     lastReading = now;
     con_.Reseed(now);
     g.foodCol = Draw(con_);
@@ -44,32 +44,30 @@ bool Game::PlaceFoodCell() {
     if (g.foodRow < 1) g.foodRow = 1;
     g.foodX = PixelOfIndex(g.foodCol);
     g.foodY = PixelOfIndex(g.foodRow);
-    if (s.ReadPixel(g.foodX, g.foodY) == colour::kBlack) return true;
-    if (readingsSinceMiss < 0) {
-      // Tries would never end on a full food area.
-      if (!TakeFirstBlackCell(false)) return false;
-      readingsSinceMiss = 0;
-    }
+    if (con_.screen.ReadPixel(g.foodX, g.foodY) == colour::kBlack) return true;
+    // Tries would never end on a full food area.
+    if (!missed && !FirstBlackCell()) return false;
+    missed = true;
   }
   // Chance has not found a black cell for a while: take the first one there is.
-  return TakeFirstBlackCell(true);
+  const auto [col, row] = *FirstBlackCell();
+  g.foodCol = col;
+  g.foodRow = row;
+  g.foodX = PixelOfIndex(col);
+  g.foodY = PixelOfIndex(row);
+  return true;
 }
 
-// Looks for a black cell of the food area in reading order; `take` makes it the food.
-bool Game::TakeFirstBlackCell(bool take) {
-  const Screen& s = con_.screen;
+// The indices of the first black cell of the food area in reading order, if any.
+std::optional<std::pair<std::int32_t, std::int32_t>> Game::FirstBlackCell() const {
   for (std::int32_t row = 1; row <= kFoodAreaCells; ++row) {
     for (std::int32_t col = 1; col <= kFoodAreaCells; ++col) {
-      if (s.ReadPixel(PixelOfIndex(col), PixelOfIndex(row)) != colour::kBlack) continue;
-      if (!take) return true;
-      g.foodCol = col;
-      g.foodRow = row;
-      g.foodX = PixelOfIndex(col);
-      g.foodY = PixelOfIndex(row);
-      return true;
+      if (con_.screen.ReadPixel(PixelOfIndex(col), PixelOfIndex(row)) == colour::kBlack) {
+        return std::pair{col, row};
+      }
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 Routine Game::EatFood() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "console/console.h"
@@ -67,7 +69,7 @@ class Game {
   void ResetAll();
   // Chooses the food cell; false when the food area has no black cell left.
   bool PlaceFoodCell();
-  bool TakeFirstBlackCell(bool take);
+  std::optional<std::pair<std::int32_t, std::int32_t>> FirstBlackCell() const;
 
  private:
   Routine Run(Routine routine);
