@@ -80,7 +80,9 @@ Outcome PlayRandomGame(unsigned seed, const TempDir& dir) {
     }
   }
   outcome.passes = game.console().Passes();
-  if (outcome.ended) EXPECT_EQ(session.ExitCode(), 0) << "seed " << seed;
+  if (outcome.ended) {
+    EXPECT_EQ(session.ExitCode(), 0) << "seed " << seed;
+  }
   return outcome;
 }
 
