@@ -1,6 +1,7 @@
 #include <array>
 
 #include "game/checked.h"
+#include "game/directions.h"
 #include "game/game.h"
 
 namespace snirkel {
@@ -30,20 +31,6 @@ constexpr std::array<BlockColour, 7> kCheckpointOrder = {{
     {&GameState::DownMarker, colour::kLightGrey},
     {&GameState::FoodBlock, colour::kYellow},
     {&GameState::BlankBlock, colour::kBlack},
-}};
-
-struct FirstMove {
-  KeyText key;
-  const std::string* word;
-  BlockSprite GameState::*marker;
-  std::int32_t dx, dy;
-};
-
-const std::array<FirstMove, 4> kFirstMoves = {{
-    {keys::kRight, &heading::kRight, &GameState::RightMarker, kCell, 0},
-    {keys::kLeft, &heading::kLeft, &GameState::LeftMarker, -kCell, 0},
-    {keys::kUp, &heading::kUp, &GameState::UpMarker, 0, -kCell},
-    {keys::kDown, &heading::kDown, &GameState::DownMarker, 0, kCell},
 }};
 
 constexpr std::int32_t kStartCell = 22;
@@ -102,10 +89,10 @@ Routine Game::DrawLevel() {
 
 Routine Game::AwaitFirstKey() {
   g.lastKey = con_.PollKey();
-  for (const FirstMove& move : kFirstMoves) {
+  for (const Direction& move : kDirections) {
     if (!(g.lastKey == move.key)) continue;
-    g.heading = *move.word;
-    g.tailHeading = *move.word;
+    g.heading = move.word;
+    g.tailHeading = move.word;
     Screen& s = con_.screen;
     s.PutBlock(g.headX, g.headY, g.*move.marker);
     Add(g.headX, move.dx);

@@ -1,43 +1,22 @@
-#include <array>
-
 #include "game/checked.h"
+#include "game/directions.h"
 #include "game/game.h"
 
 namespace snirkel {
-namespace {
-
-struct SteeringRule {
-  KeyText key;
-  const std::string* word;
-  const std::string* opposite;
-  BlockSprite GameState::*marker;
-};
-
-const std::array<SteeringRule, 4> kSteeringRules = {{
-    {keys::kRight, &heading::kRight, &heading::kLeft, &GameState::RightMarker},
-    {keys::kLeft, &heading::kLeft, &heading::kRight, &GameState::LeftMarker},
-    {keys::kUp, &heading::kUp, &heading::kDown, &GameState::UpMarker},
-    {keys::kDown, &heading::kDown, &heading::kUp, &GameState::DownMarker},
-}};
-
-}  // namespace
 
 // The step rules, in their order; no heading, no step.
 Routine Game::StepFor(const std::string& direction) {
-  if (direction == heading::kRight) return Routine::StepRight;
-  if (direction == heading::kLeft) return Routine::StepLeft;
-  if (direction == heading::kUp) return Routine::StepUp;
-  if (direction == heading::kDown) return Routine::StepDown;
-  return Routine::MainLoop;
+  const Direction* d = DirectionNamed(direction);
+  return d != nullptr ? d->step : Routine::MainLoop;
 }
 
 void Game::Steer() {
-  for (const SteeringRule& rule : kSteeringRules) {
+  for (const Direction& rule : kDirections) {
     if (!(g.lastKey == rule.key)) continue;
     // A reversal in place, or the heading it already has, is dropped with the key.
-    if (g.heading == *rule.opposite || g.heading == *rule.word) return;
+    if (g.heading == rule.opposite || g.heading == rule.word) return;
     con_.screen.PutBlock(g.headX, g.headY, g.*rule.marker);
-    g.heading = *rule.word;
+    g.heading = rule.word;
     g.turnedThisStep = 1;
     return;
   }
@@ -71,33 +50,23 @@ Routine Game::AdvanceTail() {
     --g.growPending;
     return Routine::MainLoop;
   }
+  // A marker names the way the snake left the cell; plain green goes on as the tail went.
+  // The colours are distinct, so the order of the marker rules needs no table of its own.
   const int c = con_.screen.ReadPixel(g.tailX, g.tailY);
-  const std::string* word = nullptr;
-  switch (c) {
-    case colour::kLightGrey: word = &heading::kDown; break;
-    case colour::kMagenta: word = &heading::kUp; break;
-    case colour::kRed: word = &heading::kRight; break;
-    case colour::kLightBlue: word = &heading::kLeft; break;
-    case colour::kGreen: break;
-    default: return Routine::MainLoop;  // food, black or anything else: the tail waits
-  }
-  if (word != nullptr) g.tailHeading = *word;
-  std::int32_t dx = 0;
-  std::int32_t dy = 0;
-  if (g.tailHeading == heading::kDown) {
-    dy = kCell;
-  } else if (g.tailHeading == heading::kUp) {
-    dy = -kCell;
-  } else if (g.tailHeading == heading::kRight) {
-    dx = kCell;
-  } else if (g.tailHeading == heading::kLeft) {
-    dx = -kCell;
+  const Direction* way = nullptr;
+  if (c == colour::kGreen) {
+    way = DirectionNamed(g.tailHeading);
   } else {
-    return Routine::MainLoop;  // green under a tail with no heading matches no rule
+    for (const Direction& d : kDirections) {
+      if (c == d.markerColour) way = &d;
+    }
+    if (way != nullptr) g.tailHeading = way->word;
   }
+  // Food, black, anything else, or green under a tail with no heading: the tail waits.
+  if (way == nullptr) return Routine::MainLoop;
   con_.screen.PutBlock(g.tailX, g.tailY, g.BlankBlock);
-  Add(g.tailX, dx);
-  Add(g.tailY, dy);
+  Add(g.tailX, way->dx);
+  Add(g.tailY, way->dy);
   return Routine::MainLoop;
 }
 
