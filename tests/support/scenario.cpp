@@ -22,18 +22,18 @@ char CellCharOfColour(int colour) {
   return '?';
 }
 
-void Draw(Screen& screen, const Picture& picture) {
-  for (std::size_t r = 0; r < picture.rows.size(); ++r) {
-    for (std::size_t c = 0; c < picture.rows[r].size(); ++c) {
-      const int x = picture.originX + 11 * static_cast<int>(c);
-      const int y = picture.originY + 11 * static_cast<int>(r);
-      screen.FillBox(x, y, x + 10, y + 10, ColourOfCellChar(picture.rows[r][c]));
+void Draw(Screen& screen, const Sketch& sketch) {
+  for (std::size_t r = 0; r < sketch.rows.size(); ++r) {
+    for (std::size_t c = 0; c < sketch.rows[r].size(); ++c) {
+      const int x = sketch.originX + 11 * static_cast<int>(c);
+      const int y = sketch.originY + 11 * static_cast<int>(r);
+      screen.FillBox(x, y, x + 10, y + 10, ColourOfCellChar(sketch.rows[r][c]));
     }
   }
 }
 
-Picture Read(const Screen& screen, const Picture& shape) {
-  Picture seen = shape;
+Sketch Read(const Screen& screen, const Sketch& shape) {
+  Sketch seen = shape;
   for (std::size_t r = 0; r < seen.rows.size(); ++r) {
     for (std::size_t c = 0; c < seen.rows[r].size(); ++c) {
       seen.rows[r][c] = CellCharOfColour(screen.ReadPixel(shape.originX + 11 * static_cast<int>(c),
@@ -43,8 +43,8 @@ Picture Read(const Screen& screen, const Picture& shape) {
   return seen;
 }
 
-std::string Diff(const Screen& screen, const Picture& expected) {
-  const Picture seen = Read(screen, expected);
+std::string Diff(const Screen& screen, const Sketch& expected) {
+  const Sketch seen = Read(screen, expected);
   if (seen.rows == expected.rows) return {};
   std::ostringstream out;
   out << "expected | seen\n";
@@ -54,31 +54,6 @@ std::string Diff(const Screen& screen, const Picture& expected) {
   return out.str();
 }
 
-std::string DiffScreens(const Screen& expected, const Screen& actual) {
-  std::ostringstream out;
-  int shown = 0;
-  for (int row = 0; row < Screen::kRows; ++row) {
-    for (int col = 0; col < Screen::kColumns; ++col) {
-      for (int y = row * 16; y < row * 16 + 16; ++y) {
-        bool differs = false;
-        for (int x = col * 8; x < col * 8 + 8; ++x) {
-          const int e = expected.ReadPixel(x, y);
-          const int a = actual.ReadPixel(x, y);
-          if (e != a) {
-            if (shown++ < 20) {
-              out << "text cell row " << row + 1 << " col " << col + 1 << ": pixel (" << x << ","
-                  << y << ") expected " << e << " got " << a << "\n";
-            }
-            differs = true;
-            break;
-          }
-        }
-        if (differs) break;
-      }
-    }
-  }
-  return out.str();
-}
 
 bool GameFixture::RunTo(Routine routine, std::uint64_t passBudget) {
   return game.session.RunUntil([&](const Session& s) { return s.routine == routine; }, passBudget);

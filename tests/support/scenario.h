@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/headless_game.h"
+#include "tests/support/picture.h"
 #include "tests/support/temp_dir.h"
 
 namespace snirkel::testing {
@@ -13,7 +14,7 @@ namespace snirkel::testing {
 // A few cells drawn as text, one character a cell:
 //   . black  G green  R red (right marker or wall)  L left  U up  D down  F food
 // The first character stands for the cell at `origin`, the next ones 11 pixels on.
-struct Picture {
+struct Sketch {
   int originX = 11;
   int originY = 11;
   std::vector<std::string> rows;
@@ -22,14 +23,12 @@ struct Picture {
 int ColourOfCellChar(char c);
 char CellCharOfColour(int colour);
 
-// Fills the cells of the picture on the screen.
-void Draw(Screen& screen, const Picture& picture);
+// Fills the cells of the sketch on the screen.
+void Draw(Screen& screen, const Sketch& sketch);
 // What the screen shows over the same cells, by each cell's top-left pixel.
-Picture Read(const Screen& screen, const Picture& shape);
-// An empty string when the screen shows the picture; otherwise the differing cells.
-std::string Diff(const Screen& screen, const Picture& expected);
-// The pixels that differ between two screens, listed by text cell, or empty.
-std::string DiffScreens(const Screen& expected, const Screen& actual);
+Sketch Read(const Screen& screen, const Sketch& shape);
+// An empty string when the screen shows the sketch; otherwise the differing cells.
+std::string Diff(const Screen& screen, const Sketch& expected);
 
 // A game on the test machine with its checkpoint file in a temp folder.
 struct GameFixture {

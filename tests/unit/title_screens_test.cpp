@@ -9,7 +9,7 @@ namespace {
 TEST(TitleScreens, TitleIsExactAndOnlyEnterLeadsOn) {
   GameFixture f;
   ASSERT_TRUE(f.RunTo(Routine::WaitTitleEnter));
-  EXPECT_EQ(DiffScreens(TitleScreen(), f.screen()), "");
+  EXPECT_EQ(Differences(TitleScreen(), f.screen()), "");
   for (KeyText key : {keys::Char('a'), keys::Char('5'), keys::kEscape, keys::kUp, keys::kRight,
                       keys::Char(' '), keys::Function(1)}) {
     f.game.Press(key);
@@ -18,7 +18,7 @@ TEST(TitleScreens, TitleIsExactAndOnlyEnterLeadsOn) {
   EXPECT_EQ(f.game.console().keys.Count(), 0);
   f.game.Press(keys::kEnter);
   ASSERT_TRUE(f.RunTo(Routine::WaitSpeedKey, 10));
-  EXPECT_EQ(DiffScreens(MenuScreen(), f.screen()), "");
+  EXPECT_EQ(Differences(MenuScreen(), f.screen()), "");
 }
 
 TEST(TitleScreens, SpeedMenuTakesOnlyTheFiveDigits) {
@@ -36,7 +36,7 @@ TEST(TitleScreens, SpeedMenuTakesOnlyTheFiveDigits) {
       f.game.Press(ignored);
     }
     EXPECT_FALSE(f.RunTo(Routine::StartLevel, 1000));
-    EXPECT_EQ(DiffScreens(MenuScreen(), f.screen()), "");
+    EXPECT_EQ(Differences(MenuScreen(), f.screen()), "");
     f.game.Press(keys::Char(c.key));
     ASSERT_TRUE(f.RunTo(Routine::StartLevel, 10));
     EXPECT_EQ(f.g().speedDelay, c.speedDelay);
@@ -71,7 +71,7 @@ TEST(TitleScreens, EndScreensShowTheirLineThenEndOnEnter) {
     ASSERT_EQ(f.screen().TextColour(), 9);
     f.game.session.routine = c.entry;
     f.game.session.StepOnce();
-    EXPECT_EQ(DiffScreens(c.expected, f.screen()), "");
+    EXPECT_EQ(Differences(c.expected, f.screen()), "");
     const GameState& g = f.g();
     EXPECT_EQ(g.speedDelay, 0);
     EXPECT_EQ(g.level, 0);
@@ -88,7 +88,7 @@ TEST(TitleScreens, EndScreensShowTheirLineThenEndOnEnter) {
     f.game.session.Run();
     EXPECT_TRUE(f.game.session.Ended());
     EXPECT_EQ(f.game.session.ExitCode(), 0);
-    EXPECT_EQ(DiffScreens(Screen{}, f.screen()), "") << "Enter clears the screen";
+    EXPECT_EQ(Differences(Screen{}, f.screen()), "") << "Enter clears the screen";
   }
 }
 

@@ -40,11 +40,11 @@ PlayedGame PlayWholeGame() {
     if (sight.view == autopilot::View::LevelScreen) {
       // Each screen must be the next level's, whatever the autopilot read on it.
       const int level = static_cast<int>(played.levelScreenFaults.size()) + 1;
-      played.levelScreenFaults.push_back(DiffScreens(LevelScreen(level), screen));
+      played.levelScreenFaults.push_back(Differences(LevelScreen(level), screen));
       played.tonesAtLevelScreen.push_back(f.game.platform.tones.size());
     } else if (sight.view == autopilot::View::Win) {
       played.winScreenFault =
-          DiffScreens(WinScreen(), screen);
+          Differences(WinScreen(), screen);
     }
   };
   played.outcome = pilot.Play(kPassBudget);

@@ -15,14 +15,14 @@
 
 #include "console/music.h"
 #include "console/sdl/tone_output.h"
-#include "tests/window/game_window.h"
+#include "tests/window/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
-using AbuseWindow = GameWindow;
+using AbuseWindow = WindowTest;
 
 // How long a disturbance lasts: three steps at speed 5.
 constexpr std::chrono::milliseconds kStepsAway{300};
@@ -152,9 +152,9 @@ TEST_F(AbuseWindow, WindowsFolderGoneInPlayStopsWithPathNotFoundAndOneKeyEndsIt)
 }
 
 // A desktop with room for a window larger than the screen.
-class DisturbedWindow : public GameWindow {
+class DisturbedWindow : public WindowTest {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartDisplay(1000, 700)); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartDisplay({.width = 1000, .height = 700})); }
 };
 
 TEST_F(DisturbedWindow, ResizedMinimisedOrUnfocusedTheGameGoesOnFromWhereItWas) {
@@ -166,10 +166,7 @@ TEST_F(DisturbedWindow, ResizedMinimisedOrUnfocusedTheGameGoesOnFromWhereItWas) 
   } cases[] = {
       {"resized",
        [&] {
-         EXPECT_EQ(
-             RunToEnd({"/usr/bin/xdotool", "windowsize", std::to_string(window_), "800", "560"},
-                      {{"DISPLAY", display_->Name()}}, temp_.File("xdotool.log"), kPatience),
-             0);
+         ResizeWindow(800, 560);
        },
        [] {},
        {1, 80, 40}},

@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "tests/support/text_screens.h"
-#include "tests/window/screen_match.h"
-#include "tests/window/x_client.h"
+#include "tests/support/picture.h"
 
 namespace snirkel::testing {
 
@@ -30,7 +28,6 @@ inline constexpr Cell kStartCell{22, 22};
 Cell Ahead(Cell from, const std::string& heading, int steps = 1);
 // The colour of the turn marker of `heading`.
 int MarkerColour(const std::string& heading);
-
 
 // Level 1 as drawn: black inside the red border and margin, `cells` painted, then the food.
 // Every checkpoint leaves its black square in the bottom-left corner of the margin.

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "tests/window/desktop_session.h"
+#include "tests/window/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {
@@ -15,9 +15,9 @@ using namespace std::chrono_literals;
 // Several steps of speed 5, which come every 100 ms.
 constexpr auto kSteps = 500ms;
 
-class Focus : public DesktopSession {
+class Focus : public WindowTest {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartDisplay(640, 480)); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartDisplay()); }
 
   // Focus given to the window and then to the desktop: a focus change SDL believes.
   void LoseFocus() {

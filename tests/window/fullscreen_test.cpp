@@ -5,15 +5,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/window/desktop_session.h"
+#include "tests/window/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {
 
-using Fullscreen = DesktopSession;
+using Fullscreen = WindowTest;
 
 TEST_F(Fullscreen, F11AndAltEnterToggleItPixelExactAndNeverReachTheGame) {
-  ASSERT_NO_FATAL_FAILURE(StartDisplay(1400, 1000, /*windowManager=*/true));
+  ASSERT_NO_FATAL_FAILURE(StartDisplay({.width = 1400, .height = 1000, .windowManager = true}));
   // Remembered at scale 1, so that fullscreen shows a scale of its own.
   std::filesystem::create_directories(StateFolder());
   std::ofstream(StateFolder() + "/window.conf") << "scale=1\nx=0\ny=0\n";

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "tests/support/saved_fields.h"
-#include "tests/window/game_window.h"
+#include "tests/window/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 constexpr int kGreen = 2;
 constexpr int kUpMarker = 5;
 
-using PlayWindow = GameWindow;
+using PlayWindow = WindowTest;
 
 int ColourAt(const Picture& picture, Cell cell) {
   return picture.colours[static_cast<std::size_t>(cell.y * picture.width + cell.x)];

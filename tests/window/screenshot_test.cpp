@@ -10,7 +10,7 @@
 #include <map>
 #include <thread>
 
-#include "tests/window/desktop_session.h"
+#include "tests/window/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {
@@ -62,13 +62,13 @@ std::vector<std::string> Pngs(const std::string& folder) {
   return found;
 }
 
-using Screenshot = DesktopSession;
+using Screenshot = WindowTest;
 
 TEST_F(Screenshot, F12SavesTheScreenMemoryAsA16ColourPngAndNeverOverwrites) {
-  ASSERT_NO_FATAL_FAILURE(StartDisplay(640, 480));
+  ASSERT_NO_FATAL_FAILURE(StartDisplay());
   const std::string pictures = temp_.File("pictures");
   std::filesystem::create_directories(pictures);
-  ASSERT_NO_FATAL_FAILURE(StartGame({{"XDG_PICTURES_DIR", pictures}}));
+  ASSERT_NO_FATAL_FAILURE(StartGame({.environment = {{"XDG_PICTURES_DIR", pictures}}}));
   ASSERT_TRUE(Shows(TitleScreen()));
   // Within a second or two: the names differ by a number, not by the time.
   Type({"F12", "F12", "F12"});

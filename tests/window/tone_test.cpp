@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
-#include "tests/window/child_process.h"
+#include "tests/window/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {
@@ -71,12 +70,23 @@ std::vector<std::int16_t> Samples(const std::string& bytes) {
   return samples;
 }
 
-// Run without a window system: the tone does not depend on one.
-EnvironmentChanges Headless(const TempDir& temp) {
-  return {{"SDL_VIDEODRIVER", "dummy"}, {"XDG_STATE_HOME", temp.File("state")}};
-}
+// The probe runs without a window system: the tone does not depend on one.
+class Tone : public WindowTest {
+ protected:
+  // The probe's exit code once it has played MUSIC STOP_MS RUN_MS through that driver.
+  std::optional<int> Probe(const std::vector<std::string>& args, const std::string& driver,
+                           const std::string& recording = "") {
+    Launch launch{.command = {SNIRKEL_TONE_PROBE},
+                  .environment = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", driver}},
+                  .awaitWindow = false};
+    launch.command.insert(launch.command.end(), args.begin(), args.end());
+    if (!recording.empty()) launch.environment["SDL_DISKAUDIOFILE"] = recording;
+    StartGame(launch);
+    return game_->WaitExit(kPatience);
+  }
+};
 
-TEST(Tone, TheRecordedToneHasThePitchLengthAndSoftEdgesOfTheMusicString) {
+TEST_F(Tone, TheRecordedToneHasThePitchLengthAndSoftEdgesOfTheMusicString) {
   struct Case {
     const char* what;
     const char* stopMillis;  // 0: the tune plays out
@@ -90,16 +100,10 @@ TEST(Tone, TheRecordedToneHasThePitchLengthAndSoftEdgesOfTheMusicString) {
       {"stopped by a reset after 50 ms", "50", 0.050, 0.022},
   };
   for (const Case& c : cases) {
-    TempDir temp;
-    EnvironmentChanges environment = Headless(temp);
-    environment["SDL_AUDIODRIVER"] = "disk";
-    environment["SDL_DISKAUDIOFILE"] = temp.File("tone.raw");
-    ASSERT_EQ(RunToEnd({SNIRKEL_TONE_PROBE, "o1L20C", c.stopMillis, "400"}, environment,
-                       temp.File("probe.log"), 10s),
-              0)
-        << c.what << "\n"
-        << ReadFile(temp.File("probe.log"));
-    const std::optional<Measured> m = Measure(Samples(ReadFile(temp.File("tone.raw"))));
+    const std::string recording = temp_.File(std::string("tone-") + c.stopMillis + ".raw");
+    ASSERT_EQ(Probe({"o1L20C", c.stopMillis, "400"}, "disk", recording), 0) << c.what << "\n"
+                                                                            << ReadFile(GameLog());
+    const std::optional<Measured> m = Measure(Samples(ReadFile(recording)));
     ASSERT_TRUE(m) << c.what << ": nothing was heard";
     EXPECT_NEAR(m->sounding, c.sounding, c.tolerance) << c.what;
     EXPECT_NEAR(m->frequency, 130.81, 1.5) << c.what;
@@ -113,14 +117,9 @@ TEST(Tone, TheRecordedToneHasThePitchLengthAndSoftEdgesOfTheMusicString) {
   }
 }
 
-TEST(Tone, WithoutASoundDeviceTheMachineSaysSoOnceAndRunsSilent) {
-  TempDir temp;
-  EnvironmentChanges environment = Headless(temp);
-  environment["SDL_AUDIODRIVER"] = "no-such-driver";
-  EXPECT_EQ(RunToEnd({SNIRKEL_TONE_PROBE, "o1L20C", "0", "200"}, environment,
-                     temp.File("probe.log"), 10s),
-            0);
-  const std::string said = ReadFile(temp.File("probe.log"));
+TEST_F(Tone, WithoutASoundDeviceTheMachineSaysSoOnceAndRunsSilent) {
+  EXPECT_EQ(Probe({"o1L20C", "0", "200"}, "no-such-driver"), 0);
+  const std::string said = ReadFile(GameLog());
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_NE(said.find("no sound"), std::string::npos) << said;
 }

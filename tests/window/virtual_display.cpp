@@ -14,7 +14,7 @@ constexpr int kStartTimeoutMillis = 10'000;
 }  // namespace
 
 VirtualDisplay::VirtualDisplay(const std::string& logPath, std::string& error, int width,
-                               int height) {
+                               int height, int depth) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     error = "pipe failed";
@@ -22,9 +22,10 @@ VirtualDisplay::VirtualDisplay(const std::string& logPath, std::string& error, i
   }
   // -displayfd: the server takes the first free display number and writes it to us.
   server_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
-                               std::to_string(width) + "x" + std::to_string(height) + "x24",
-                               "-nolisten", "tcp", "-noreset"},
+      std::vector<std::string>{
+          "/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
+          std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
+          "-nolisten", "tcp", "-noreset"},
       EnvironmentChanges{}, logPath, fds[1]);
   close(fds[1]);
   std::string number;

@@ -11,8 +11,10 @@ namespace snirkel::testing {
 // side and on machines with no display at all.
 class VirtualDisplay {
  public:
-  // Empty Name() and a reason in `error` when the server does not come up.
-  VirtualDisplay(const std::string& logPath, std::string& error, int width = 640, int height = 480);
+  // One screen of that size and depth (bits a pixel: 8, 16, 24...). Empty Name() and a
+  // reason in `error` when the server does not come up.
+  VirtualDisplay(const std::string& logPath, std::string& error, int width = 640, int height = 480,
+                 int depth = 24);
 
   // ":N", for DISPLAY.
   const std::string& Name() const { return name_; }

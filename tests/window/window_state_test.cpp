@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/window/desktop_session.h"
+#include "tests/window/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {
@@ -74,21 +74,16 @@ TEST(WindowPlaceFile, LoadsWhatWasSavedAndIgnoresAnythingElse) {
   EXPECT_NE(error.find("window.conf"), std::string::npos) << error;
 }
 
-using RememberedWindow = DesktopSession;
+using RememberedWindow = WindowTest;
 
 TEST_F(RememberedWindow, ScaleAndPositionComeBackAndADamagedFileIsIgnored) {
-  ASSERT_NO_FATAL_FAILURE(StartDisplay(1400, 1000));
+  ASSERT_NO_FATAL_FAILURE(StartDisplay({.width = 1400, .height = 1000}));
   ASSERT_NO_FATAL_FAILURE(StartGame());
-  const auto moveAndSize = [&](const char* what, const char* a, const char* b) {
-    EXPECT_EQ(RunToEnd({"/usr/bin/xdotool", what, std::to_string(window_), a, b},
-                       {{"DISPLAY", display_->Name()}}, temp_.File("xdotool.log"), kPatience),
-              0);
-  };
-  moveAndSize("windowsize", "700", "520");
-  moveAndSize("windowmove", "100", "50");
+  ResizeWindow(700, 520);
+  MoveWindow(100, 50);
   ASSERT_TRUE(Shows(TitleScreen(), {1, 30, 20}));
   ASSERT_EQ(CloseGame(), 0) << ReadFile(GameLog());
-  EXPECT_EQ(ReadFile(StateFolder() + "/window.conf"), "scale=1\nx=100\ny=50\n");
+  EXPECT_EQ(ReadStateFile("window.conf"), "scale=1\nx=100\ny=50\n");
 
   ASSERT_NO_FATAL_FAILURE(StartGame());
   std::optional<Geometry> where = x_->Where(window_);

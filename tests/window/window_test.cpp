@@ -1,5 +1,5 @@
 // The real program in a real window: a private X server, keys typed with xdotool as a user
-// types them, the window's pixels compared with screens built by the console's own services.
+// types them, the window's pixels compared with the screens as they must look.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,40 +9,20 @@
 #include <thread>
 #include <vector>
 
-#include "console/screen.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/text_screens.h"
-#include "tests/window/desktop_session.h"
-#include "tests/window/child_process.h"
-#include "tests/window/screen_match.h"
-#include "tests/window/virtual_display.h"
-#include "tests/window/x_client.h"
+#include "tests/window/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kPatience = 10s;
 // How long a screen must hold after keys it has to ignore: the keys reach the program
 // within a millisecond, so this is many times what a wrongly taken key needs to show.
 constexpr auto kHoldTime = 300ms;
 
-class RealWindow : public DesktopSession {
+class RealWindow : public WindowTest {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartDisplay(640, 480)); }
-
-  ::testing::AssertionResult KeepsShowing(const Screen& expected) {
-    const auto end = std::chrono::steady_clock::now() + kHoldTime;
-    do {
-      std::optional<Picture> shown = x_->Capture(window_);
-      if (!shown) return ::testing::AssertionFailure() << "the window could not be read";
-      const std::string differences = Differences(expected, *shown);
-      if (!differences.empty()) return ::testing::AssertionFailure() << differences;
-      std::this_thread::sleep_for(20ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return ::testing::AssertionSuccess();
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartDisplay()); }
 };
 
 TEST_F(RealWindow, OpensOnTheYellowTitle) {
@@ -56,7 +36,7 @@ TEST_F(RealWindow, TitleIgnoresOtherKeysAndEnterOpensTheMenu) {
   // Digits last: were any key before them taken for Enter, a digit would then choose a
   // speed and the menu below would never show.
   Type({"a", "z", "space", "Escape", "Up", "Left", "Right", "Down", "KP_Up", "1", "5"});
-  EXPECT_TRUE(KeepsShowing(TitleScreen()));
+  EXPECT_TRUE(KeepsShowing(TitleScreen(), kHoldTime));
   Type({"Return"});
   EXPECT_TRUE(Shows(MenuScreen()));
 }
@@ -80,32 +60,25 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheProgramWithCodeZero) {
 // A desktop room for twice the size, minus nothing: no window manager takes any of it.
 class LargeDesktop : public RealWindow {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartDisplay(1400, 1000)); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartDisplay({.width = 1400, .height = 1000})); }
 };
 
 TEST_F(LargeDesktop, OpensAtTheLargestWholeScaleAndKeepsItCentredWhenResized) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
   EXPECT_TRUE(Shows(TitleScreen(), {2, 0, 0}));
   // Too small for scale 2: back to scale 1, centred on black.
-  EXPECT_EQ(RunToEnd({"/usr/bin/xdotool", "windowsize", std::to_string(window_), "1000", "700"},
-                     {{"DISPLAY", display_->Name()}}, temp_.File("xdotool.log"), kPatience),
-            0);
+  ResizeWindow(1000, 700);
   EXPECT_TRUE(Shows(TitleScreen(), {1, 180, 110}));
   Type({"Return"});
   EXPECT_TRUE(Shows(MenuScreen(), {1, 180, 110}));
 }
 
-TEST(NoDisplay, TheProgramSaysWhyInOneLineAndFails) {
-  TempDir temp;
-  const std::string log = temp.File("game.log");
-  const std::optional<int> code = RunToEnd({SNIRKEL_BINARY},
-                                           {{"DISPLAY", std::nullopt},
-                                            {"WAYLAND_DISPLAY", std::nullopt},
-                                            {"SDL_VIDEODRIVER", std::nullopt},
-                                            {"XDG_STATE_HOME", temp.File("state")}},
-                                           log, kPatience);
-  EXPECT_EQ(code, 1);
-  const std::string said = ReadFile(log);
+using NoDisplay = WindowTest;
+
+TEST_F(NoDisplay, TheProgramSaysWhyInOneLineAndFails) {
+  ASSERT_NO_FATAL_FAILURE(StartGame({.awaitWindow = false}));
+  EXPECT_EQ(game_->WaitExit(kPatience), 1);
+  const std::string said = ReadFile(GameLog());
   EXPECT_EQ(said.rfind("snirkel: ", 0), 0u) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_EQ(said.back(), '\n') << said;

@@ -15,19 +15,40 @@ int IgnoreErrors(Display*, XErrorEvent*) {
   return 0;
 }
 
-int Shift(unsigned long mask) {
+// One channel of a true-colour pixel: where it lies and how many bits it has.
+struct Channel {
   int shift = 0;
+  int bits = 0;
+};
+
+Channel ChannelOf(unsigned long mask) {
+  Channel channel;
   while (mask != 0 && (mask & 1) == 0) {
     mask >>= 1;
-    ++shift;
+    ++channel.shift;
   }
-  return shift;
+  while ((mask & 1) != 0) {
+    mask >>= 1;
+    ++channel.bits;
+  }
+  return channel;
 }
 
-int VgaIndex(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+int Level(unsigned long pixel, Channel channel) {
+  return static_cast<int>((pixel >> channel.shift) & ((1ul << channel.bits) - 1));
+}
+
+int Cut(std::uint8_t level, Channel channel) {
+  return channel.bits >= 8 ? level : level >> (8 - channel.bits);
+}
+
+int VgaIndex(unsigned long pixel, Channel red, Channel green, Channel blue) {
   for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
     const Rgb& c = kVgaPalette[i];
-    if (c.r == r && c.g == g && c.b == b) return static_cast<int>(i);
+    if (Level(pixel, red) == Cut(c.r, red) && Level(pixel, green) == Cut(c.g, green) &&
+        Level(pixel, blue) == Cut(c.b, blue)) {
+      return static_cast<int>(i);
+    }
   }
   return -1;
 }
@@ -83,18 +104,16 @@ std::optional<Picture> XClient::Capture(WindowId window) {
   XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
   if (image == nullptr) return std::nullopt;
-  const int redShift = Shift(image->red_mask);
-  const int greenShift = Shift(image->green_mask);
-  const int blueShift = Shift(image->blue_mask);
+  const Channel red = ChannelOf(image->red_mask);
+  const Channel green = ChannelOf(image->green_mask);
+  const Channel blue = ChannelOf(image->blue_mask);
   Picture picture{attributes.width, attributes.height, {}};
   picture.colours.resize(static_cast<std::size_t>(picture.width * picture.height));
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y);
       picture.colours[static_cast<std::size_t>(y * picture.width + x)] =
-          VgaIndex(static_cast<std::uint8_t>((pixel & image->red_mask) >> redShift),
-                   static_cast<std::uint8_t>((pixel & image->green_mask) >> greenShift),
-                   static_cast<std::uint8_t>((pixel & image->blue_mask) >> blueShift));
+          VgaIndex(pixel, red, green, blue);
     }
   }
   XDestroyImage(image);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/picture.h"
+
 struct _XDisplay;
 
 namespace snirkel::testing {
@@ -17,12 +19,6 @@ struct Geometry {
   int y = 0;
   int width = 0;
   int height = 0;
-};
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<int> colours;  // row by row
 };
 
 // What the test sees of the X server: windows by name, their pixels, the close button.
@@ -38,7 +34,8 @@ class XClient {
   std::optional<WindowId> WaitForWindow(const std::string& title,
                                         std::chrono::milliseconds timeout);
   // The window's pixels as VGA colour indices, -1 where a pixel is no VGA colour; nothing
-  // if the window cannot be read (gone, or partly off the screen).
+  // if the window cannot be read (gone, or partly off the screen). On a true-colour display
+  // of fewer bits a channel, a VGA colour is its channels cut to those bits.
   std::optional<Picture> Capture(WindowId window);
   // What a window manager sends when the user closes the window.
   void RequestClose(WindowId window);

@@ -1,4 +1,4 @@
-#include "tests/window/game_window.h"
+#include "tests/window/window_fixture.h"
 
 #include <signal.h>
 
@@ -57,44 +57,116 @@ bool SomeProcessCarries(const std::string& entry) {
 
 }  // namespace
 
-void GameWindow::StartDisplay(int width, int height) {
-  ASSERT_NO_FATAL_FAILURE(DesktopSession::StartDisplay(width, height));
+void WindowTest::StartDisplay(const DisplayOptions& options) {
+  std::string error;
+  display_ = std::make_unique<VirtualDisplay>(temp_.File("xvfb.log"), error, options.width,
+                                              options.height, options.depth);
+  ASSERT_FALSE(display_->Name().empty()) << error << "\n" << ReadFile(temp_.File("xvfb.log"));
+  x_ = std::make_unique<XClient>(display_->Name());
+  ASSERT_TRUE(x_->Connected()) << "cannot connect to " << display_->Name();
   minimiser_ = std::make_unique<Minimiser>(display_->Name());
   ASSERT_TRUE(minimiser_->Connected());
+  xdotool_ = std::make_unique<Xdotool>(display_->Name(), temp_.File("xdotool.log"));
+  if (!options.windowManager) return;
+  // evilwm wants a font by name; the server's built-in one will do.
+  windowManager_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"/usr/bin/evilwm", "-fn", "fixed"},
+      EnvironmentChanges{{"DISPLAY", display_->Name()}}, temp_.File("wm.log"));
+  ASSERT_TRUE(x_->WaitForWindowManager(kPatience)) << ReadFile(temp_.File("wm.log"));
 }
 
-void GameWindow::StartGame() {
-  // Each game's drive is its own, so no checkpoint file of an earlier game is read.
-  const std::string stateHome = temp_.File("state" + std::to_string(games_ + 1));
-  ASSERT_NO_FATAL_FAILURE(
-      DesktopSession::StartGame({{"XDG_STATE_HOME", stateHome}, {kGameMark, stateHome}}));
+void WindowTest::StartGame(const Launch& launch) {
+  ++games_;
+  if (!launch.keepDrive) {
+    std::error_code ignored;
+    std::filesystem::remove_all(DriveFolder(), ignored);
+  }
+  EnvironmentChanges environment{
+      {"DISPLAY", display_ ? std::optional(display_->Name()) : std::nullopt},
+      {"XDG_STATE_HOME", StateHome()},
+      {"SDL_AUDIODRIVER", "dummy"},
+      {"SDL_VIDEODRIVER", std::nullopt},
+      {"WAYLAND_DISPLAY", std::nullopt},
+      {kGameMark, GameLog()}};
+  for (const auto& [name, value] : launch.environment) environment[name] = value;
+  game_ = std::make_unique<ChildProcess>(launch.command, environment, GameLog());
+  ASSERT_TRUE(game_->Started()) << "cannot start " << launch.command.at(0);
   at_ = {};
+  if (!launch.awaitWindow) return;
+  ASSERT_TRUE(x_) << "no display started";
+  const std::optional<WindowId> window = x_->WaitForWindow(launch.windowTitle, kPatience);
+  ASSERT_TRUE(window) << "no window came up; the program said:\n" << ReadFile(GameLog());
+  window_ = *window;
 }
 
-std::unique_ptr<ChildProcess> GameWindow::StartTyping(const std::vector<std::string>& keys) {
-  std::vector<std::string> command = {"/usr/bin/xdotool", "key", "--window",
-                                      std::to_string(window_)};
-  command.insert(command.end(), keys.begin(), keys.end());
-  return std::make_unique<ChildProcess>(command, EnvironmentChanges{{"DISPLAY", display_->Name()}},
-                                        temp_.File("xdotool.log"));
+std::optional<int> WindowTest::CloseGame() {
+  x_->RequestClose(window_);
+  return game_->WaitExit(kPatience);
 }
 
-::testing::AssertionResult GameWindow::Sees(const Judge& judge, std::chrono::milliseconds timeout,
-                                            Hold hold) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
+void WindowTest::Type(const std::vector<std::string>& keys) {
+  std::vector<std::string> args = {"key", "--window", std::to_string(window_)};
+  args.insert(args.end(), keys.begin(), keys.end());
+  EXPECT_EQ(xdotool_->Run(args, kPatience), "");
+}
+
+std::unique_ptr<ChildProcess> WindowTest::StartTyping(const std::vector<std::string>& keys) {
+  std::vector<std::string> args = {"key", "--window", std::to_string(window_)};
+  args.insert(args.end(), keys.begin(), keys.end());
+  return xdotool_->Start(args);
+}
+
+void WindowTest::ResizeWindow(int width, int height) {
+  EXPECT_EQ(xdotool_->Run({"windowsize", std::to_string(window_), std::to_string(width),
+                           std::to_string(height)},
+                          kPatience),
+            "");
+}
+
+void WindowTest::MoveWindow(int x, int y) {
+  EXPECT_EQ(
+      xdotool_->Run({"windowmove", std::to_string(window_), std::to_string(x), std::to_string(y)},
+                    kPatience),
+      "");
+}
+
+::testing::AssertionResult WindowTest::Watch(const Judge& judge, std::chrono::milliseconds time,
+                                             Hold hold, Until until) {
+  const auto end = std::chrono::steady_clock::now() + time;
   std::string wrong = "the window could not be read";
   do {
     const bool held = hold == Hold::kGameStill && HoldStill(game_->Pid());
     const std::optional<Picture> shown = x_->Capture(window_);
     if (shown) wrong = judge(*shown);
     if (held) kill(game_->Pid(), SIGCONT);
-    if (shown && wrong.empty()) return ::testing::AssertionSuccess();
+    const bool right = shown && wrong.empty();
+    if (right && until == Until::kRight) return ::testing::AssertionSuccess();
+    if (!right && until == Until::kWrong) return ::testing::AssertionFailure() << wrong;
     std::this_thread::sleep_for(2ms);
   } while (std::chrono::steady_clock::now() < end);
+  if (until == Until::kWrong) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << wrong;
 }
 
-void GameWindow::ReachPlayfield() {
+::testing::AssertionResult WindowTest::Sees(const Judge& judge, std::chrono::milliseconds timeout,
+                                            Hold hold) {
+  return Watch(judge, timeout, hold, Until::kRight);
+}
+
+::testing::AssertionResult WindowTest::Shows(const Screen& expected, Placement at) {
+  const Picture picture = PictureOf(expected);
+  return Sees([&](const Picture& shown) { return Differences(picture, shown, at); });
+}
+
+::testing::AssertionResult WindowTest::KeepsShowing(const Screen& expected,
+                                                    std::chrono::milliseconds time) {
+  const Picture picture = PictureOf(expected);
+  return Watch([&](const Picture& shown) { return Differences(picture, shown, at_); }, time,
+               Hold::kNo, Until::kWrong);
+}
+
+void WindowTest::ReachPlayfield() {
+  // Each screen takes its key only once it is drawn.
   ASSERT_TRUE(Shows(TitleScreen()));
   Type({"Return"});
   ASSERT_TRUE(Shows(MenuScreen()));
@@ -104,7 +176,13 @@ void GameWindow::ReachPlayfield() {
   ASSERT_TRUE(Shows(DrawnPlayfield())) << "the playfield before the first arrow key";
 }
 
-void GameWindow::PlayFirstMove(const std::string& arrow, Cell& food,
+void WindowTest::StartPlaying(const std::string& arrow) {
+  ASSERT_NO_FATAL_FAILURE(ReachPlayfield());
+  Type({arrow});
+  ASSERT_TRUE(AwaitCheckpoint()) << "the snake never stepped";
+}
+
+void WindowTest::PlayFirstMove(const std::string& arrow, Cell& food,
                                std::optional<std::string>& missed) {
   ASSERT_NO_FATAL_FAILURE(ReachPlayfield());
   std::unique_ptr<ChildProcess> typing = StartTyping({arrow});
@@ -135,7 +213,7 @@ void GameWindow::PlayFirstMove(const std::string& arrow, Cell& food,
   food = *shown;
 }
 
-void GameWindow::PlayFirstStep(const std::string& arrow, const std::function<bool(Cell)>& inTheWay,
+void WindowTest::PlayFirstStep(const std::string& arrow, const std::function<bool(Cell)>& inTheWay,
                                Playing& playing) {
   int misses = 0;
   std::optional<std::string> missed;
@@ -157,7 +235,7 @@ void GameWindow::PlayFirstStep(const std::string& arrow, const std::function<boo
                     : "");
 }
 
-std::optional<GameState> GameWindow::AwaitCheckpoint(
+std::optional<GameState> WindowTest::AwaitCheckpoint(
     const std::function<bool(const GameState&)>& wanted, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   do {
@@ -173,7 +251,7 @@ std::optional<GameState> GameWindow::AwaitCheckpoint(
   return std::nullopt;
 }
 
-void GameWindow::RemoveWindowsFolderBetweenSteps() {
+void WindowTest::RemoveWindowsFolderBetweenSteps() {
   const std::string before = ReadFile(CheckpointFile());
   ASSERT_FALSE(before.empty()) << "no checkpoint yet";
   const auto end = std::chrono::steady_clock::now() + kPatience;
@@ -188,8 +266,8 @@ void GameWindow::RemoveWindowsFolderBetweenSteps() {
   std::filesystem::remove_all(gone);
 }
 
-::testing::AssertionResult GameWindow::LeftNothingBehind() {
-  const std::string mark = std::string(kGameMark) + "=" + StateHome();
+::testing::AssertionResult WindowTest::LeftNothingBehind() {
+  const std::string mark = std::string(kGameMark) + "=" + GameLog();
   const auto end = std::chrono::steady_clock::now() + kPatience;
   bool windowLeft = true, processLeft = true;
   do {
