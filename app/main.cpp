@@ -5,8 +5,10 @@
 #include <string>
 
 #include "app/session.h"
+#include "console/dos_path.h"
+#include "console/drive.h"
 #include "console/sdl/sdl_platform.h"
-#include "game/drive.h"
+#include "game/checkpoint_file.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
+#include "console/checkpoint_store.h"
 #include "console/console.h"
-#include "game/checkpoint_store.h"
 #include "game/game.h"
 
 namespace snirkel {

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "app/session.h"
+#include "console/dos_path.h"
+#include "console/drive.h"
 #include "console/web/canvas_view.h"
 #include "console/web/dom_keys.h"
 #include "console/web/tick_pacer.h"
 #include "console/web/web_platform.h"
-#include "game/drive.h"
+#include "game/checkpoint_file.h"
 
 namespace {
 

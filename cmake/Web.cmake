@@ -27,8 +27,10 @@ target_link_options(snirkel PRIVATE
 # The native machine that plays a page's run again, for the browser tests (not built by
 # default): the same game and console code, compiled for the build machine.
 file(GLOB replay_sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
-     ${CMAKE_SOURCE_DIR}/console/*.cpp ${CMAKE_SOURCE_DIR}/game/*.cpp)
+     ${CMAKE_SOURCE_DIR}/console/*.cpp ${CMAKE_SOURCE_DIR}/console/posix/*.cpp
+     ${CMAKE_SOURCE_DIR}/game/*.cpp)
 file(GLOB replay_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/console/*.h
+     ${CMAKE_SOURCE_DIR}/console/posix/*.h
      ${CMAKE_SOURCE_DIR}/game/*.h ${CMAKE_SOURCE_DIR}/app/session.h)
 snirkel_host_tool(snirkel_web_replay ${CMAKE_BINARY_DIR}/host/snirkel_web_replay
                   SOURCES ${replay_sources} app/session.cpp tests/web/replay_main.cpp

@@ -7,6 +7,9 @@
 
 namespace snirkel {
 
+// The checkpoint file as the game names it.
+inline constexpr std::string_view kCheckpointDosPath = "C:\\Windows\\Stack.Dat";
+
 // The checkpoint file's bytes for the sixteen saved fields: two lines, CR LF each.
 void FormatCheckpoint(const GameState& state, std::string& out);
 

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 
+#include "console/checkpoint_store.h"
 #include "console/console.h"
+#include "console/end_signal.h"
 #include "console/service_stop.h"
-#include "game/checkpoint_store.h"
 #include "game/checked.h"
 #include "game/game_state.h"
 
@@ -55,6 +56,8 @@ class Game {
       return routine == Routine::MainLoop ? MainLoop() : Run(routine);
     } catch (const ServiceStop& stop) {
       return BeginErrorStop(stop.what(), stop.location());
+    } catch (const EndSignalStop& end) {
+      return EndProgram(128 + end.signal);
     }
   }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "console/end_signal.h"
+
 namespace snirkel {
 
 // SIGINT, SIGTERM and SIGHUP end the program cleanly, display given back, with the
 // usual exit code of 128 plus the signal's number.
 void CatchEndSignals();
-// The end signal that came, or 0.
-int PendingEndSignal();
 
 }  // namespace snirkel

@@ -1,4 +1,4 @@
-#include "game/checkpoint_store.h"
+#include "console/checkpoint_store.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +19,11 @@
 #include <iterator>
 #include <string>
 
+#include "console/end_signal.h"
+#include "console/file_failure.h"
+#include "console/posix/errno_failure.h"
+#include "console/posix/retry.h"
 #include "console/service_stop.h"
-#include "game/file_errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace snirkel {
@@ -84,7 +89,7 @@ std::string InChild(const std::function<std::string()>& body) {
 TEST(CheckpointStoreTest, WriteReplacesAndReadGivesTheWholeFile) {
   const TempDir dir;
   CheckpointStore store(dir.File("Stack.Dat"));
-  const std::string longer(5000, 'x');  // more than one read's first buffer
+  const std::string longer(1000, 'x');  // more than one read's first buffer
   const std::string_view kSteps[] = {kFile, longer, "1\r\n", "", kFile};
   for (std::string_view bytes : kSteps) {
     SCOPED_TRACE(bytes.size());
@@ -103,7 +108,15 @@ TEST(CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
   Put(dir.File("plain"), "x");
   ::mkdir(dir.File("Stack.Dat").c_str(), 0755);
   ASSERT_EQ(::symlink("/dev/full", dir.File("full").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", dir.File("zero").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, dir.File("socket").c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
   Put(dir.File("there"), kFile);
+  Put(dir.File("long"), std::string(4097, '1'));
 
   enum Call { kWrite, kRead };
   const struct {
@@ -122,6 +135,13 @@ TEST(CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
       {"a folder named like the file, read", kRead, dir.File("Stack.Dat"),
        "Path/File access error"},
       {"the file is /dev/full", kWrite, dir.File("full"), "Disk full"},
+      // Nothing may wait for the other end of a pipe, nor read without end.
+      {"a pipe, write", kWrite, dir.File("fifo"), "Path/File access error"},
+      {"a pipe, read", kRead, dir.File("fifo"), "Path/File access error"},
+      {"a socket, write", kWrite, dir.File("socket"), "Path/File access error"},
+      {"a socket, read", kRead, dir.File("socket"), "Path/File access error"},
+      {"the file is /dev/zero", kRead, dir.File("zero"), "Device I/O error"},
+      {"far longer than the game writes", kRead, dir.File("long"), "Device I/O error"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -140,6 +160,41 @@ TEST(CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
     EXPECT_EQ(LowestFreeFd(), freeFd) << "a descriptor leaked";
   }
   EXPECT_EQ(Contents(dir.File("there")), kFile);
+  ::close(socketFd);
+}
+
+// A pipe with a reader takes no bytes meant for the file.
+TEST(CheckpointStoreTest, APipeWithAReaderGetsNothing) {
+  const TempDir dir;
+  const std::string path = dir.File("Stack.Dat");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  CheckpointStore store(path);
+  EXPECT_EQ(StopOf([&] { store.Write(kFile); }).message, "Path/File access error");
+  char byte;
+  EXPECT_EQ(::read(reader, &byte, 1), 0);
+  ::close(reader);
+}
+
+// A signal that ends the program cuts a host call short; any other is waited out.
+TEST(CheckpointStoreTest, OnlyAnEndSignalStopsTheRetries) {
+  const std::string result = InChild([] {
+    int calls = 0;
+    const auto interruptedOnce = [&] {
+      errno = ++calls == 1 ? EINTR : 0;
+      return calls == 1 ? -1 : 7;
+    };
+    const auto run = [&] {
+      calls = 0;
+      const int result = RetryUnlessEnding(interruptedOnce);
+      return std::to_string(result) + " after " + std::to_string(calls);
+    };
+    std::string log = run();
+    NoteEndSignal(SIGTERM);
+    return log + "; " + run();
+  });
+  EXPECT_EQ(result, "7 after 2; -1 after 1");
 }
 
 TEST(CheckpointStoreTest, NoFreeFileHandleIsTooManyFiles) {
@@ -252,7 +307,7 @@ TEST(FileErrorMessageTest, MapsEachFailure) {
       {Close, 0, "Device I/O error"},
   };
   for (const auto& c : kCases) {
-    EXPECT_STREQ(FileErrorMessage(c.op, c.errnoValue), c.message)
+    EXPECT_STREQ(FileFailureMessage({c.op, FailureFromErrno(c.errnoValue)}), c.message)
         << "op " << static_cast<int>(c.op) << ", " << std::strerror(c.errnoValue);
   }
 }

@@ -1,4 +1,4 @@
-#include "game/drive.h"
+#include "console/drive.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "console/checkpoint_store.h"
+#include "console/dos_path.h"
 #include "console/service_stop.h"
-#include "game/checkpoint_store.h"
+#include "game/checkpoint_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace snirkel {

@@ -6,7 +6,7 @@
 namespace snirkel {
 
 // The checkpoint file on the host. Every failure throws ServiceStop with the message
-// the game shows for it; no file stays open after a call.
+// the game shows for it, an end signal EndSignalStop; no file stays open after a call.
 class CheckpointStore {
  public:
   explicit CheckpointStore(std::string hostPath) : hostPath_(std::move(hostPath)) {}

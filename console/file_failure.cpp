@@ -1,0 +1,72 @@
+#include "console/file_failure.h"
+
+#include <initializer_list>
+
+namespace snirkel {
+namespace {
+
+constexpr const char* kPathNotFound = "Path not found";
+constexpr const char* kAccessError = "Path/File access error";
+constexpr const char* kPermissionDenied = "Permission denied";
+constexpr const char* kTooManyFiles = "Too many files";
+constexpr const char* kFileNotFound = "File not found";
+constexpr const char* kDiskFull = "Disk full";
+constexpr const char* kDiskNotReady = "Disk not ready";
+constexpr const char* kMediaError = "Disk-media error";
+constexpr const char* kDeviceFault = "Device fault";
+constexpr const char* kDeviceIoError = "Device I/O error";
+
+constexpr unsigned Bit(FileOp op) {
+  return 1u << static_cast<unsigned>(op);
+}
+constexpr unsigned Ops(std::initializer_list<FileOp> ops) {
+  unsigned mask = 0;
+  for (FileOp op : ops) mask |= Bit(op);
+  return mask;
+}
+
+constexpr unsigned kOpens = Ops({FileOp::OpenWrite, FileOp::OpenRead});
+constexpr unsigned kStores = Ops({FileOp::Write, FileOp::Close});
+constexpr unsigned kAll = kOpens | kStores | Bit(FileOp::Read);
+
+struct Row {
+  unsigned ops;
+  FileFailure failure;
+  const char* message;
+};
+
+using enum FileFailure;
+
+// First match wins; what no row names is a "Device I/O error".
+constexpr Row kRows[] = {
+    {Bit(FileOp::OpenRead), NoSuchFile, kFileNotFound},
+    {kOpens, NoSuchFile, kPathNotFound},
+    {kOpens, NoSuchFolder, kPathNotFound},
+    {kAll, AccessRefused, kAccessError},
+    {kAll, WriteLocked, kPermissionDenied},
+    {Bit(FileOp::OpenWrite), NoHandle, kTooManyFiles},
+    // No room for a new directory entry.
+    {Bit(FileOp::OpenWrite), NoRoom, kTooManyFiles},
+    {kStores, NoRoom, kDiskFull},
+    {kStores, TooLarge, kDiskFull},
+    {kAll, NotReady, kDiskNotReady},
+    {kAll, UnknownMedium, kMediaError},
+    // Closing reports the write-back failures of earlier writes.
+    {kStores, DeviceError, kDeviceFault},
+    // Opening for reading fails otherwise.
+    {Bit(FileOp::OpenRead), NoHandle, kFileNotFound},
+    {Bit(FileOp::OpenRead), NoRoom, kFileNotFound},
+    {Bit(FileOp::OpenRead), TooLarge, kFileNotFound},
+    {Bit(FileOp::OpenRead), Other, kFileNotFound},
+};
+
+}  // namespace
+
+const char* FileFailureMessage(FileFault fault) {
+  for (const Row& row : kRows) {
+    if ((row.ops & Bit(fault.op)) != 0 && row.failure == fault.failure) return row.message;
+  }
+  return kDeviceIoError;
+}
+
+}  // namespace snirkel

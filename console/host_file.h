@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/file_failure.h"
+
+namespace snirkel {
+
+// Every file the program opens may be hostile: it is opened without waiting, refused
+// unless it reads like a file (a pipe, a socket or a terminal in its place does not), and
+// read only up to a bound. An end signal during a call cuts it short: Interrupted.
+
+// The whole file into `out`, whose capacity is kept for the next call. A file longer than
+// `maxBytes` fails with TooLarge.
+std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxBytes,
+                                       std::string& out);
+
+// Makes the file hold exactly `bytes`: created when missing, else overwritten in place
+// and cut to length. After a failure it keeps what this call stored, nothing older.
+std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view bytes);
+
+}  // namespace snirkel

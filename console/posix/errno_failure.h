@@ -1,0 +1,10 @@
+#pragma once
+
+#include "console/file_failure.h"
+
+namespace snirkel {
+
+// The kind of failure a POSIX errno value reports.
+FileFailure FailureFromErrno(int errnoValue);
+
+}  // namespace snirkel

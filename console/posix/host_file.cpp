@@ -1,0 +1,143 @@
+#include "console/host_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "console/posix/errno_failure.h"
+#include "console/posix/retry.h"
+
+namespace snirkel {
+namespace {
+
+// Owns a descriptor so that no path out of a call leaves it open.
+class FileHandle {
+ public:
+  explicit FileHandle(int fd) : fd_(fd) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  int Get() const { return fd_; }
+
+  // Gives 0 or the errno of the close. On Linux an interrupted close has still released the
+  // descriptor and lost nothing, so EINTR counts as done.
+  int Close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 || errno == EINTR ? 0 : errno;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool Is(const std::string& path, mode_t type) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
+}
+
+FileFault OpenFault(FileOp op, const std::string& path, int error) {
+  FileFailure failure = FailureFromErrno(error);
+  // ENOENT means a missing file or a missing folder; only the message for reading differs.
+  if (error == ENOENT && !Is(FolderOf(path), S_IFDIR)) failure = FileFailure::NoSuchFolder;
+  // A pipe without a reader, or a socket, in the file's place.
+  if (error == ENXIO && (Is(path, S_IFIFO) || Is(path, S_IFSOCK))) {
+    failure = FileFailure::AccessRefused;
+  }
+  return {op, failure};
+}
+
+std::optional<FileFault> Fault(FileOp op, int error) {
+  return FileFault{op, FailureFromErrno(error)};
+}
+
+}  // namespace
+
+// Opened without waiting: a pipe opens at once (or not at all) instead of waiting for its
+// other end, and a terminal never becomes the controlling one. pread and lseek refuse, with
+// ESPIPE, whatever is not read like a file (a pipe, a socket,
+// a terminal), at no cost on the path every step takes.
+std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxBytes,
+                                       std::string& out) {
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  FileHandle file(RetryUnlessEnding([&] { return ::open(path.c_str(), kFlags); }));
+  if (file.Get() < 0) return OpenFault(FileOp::OpenRead, path, errno);
+
+  // Read into the buffer's whole capacity, so a steady-state read allocates nothing; one
+  // byte past the bound tells a file that is too long.
+  constexpr std::size_t kFirstCapacity = 256;
+  if (out.capacity() < kFirstCapacity) out.reserve(kFirstCapacity);
+  out.resize(out.capacity());
+  std::size_t used = 0;
+  for (;;) {
+    if (used == out.size()) out.resize(std::min(out.size() * 2, maxBytes + 1));
+    const ssize_t n = RetryUnlessEnding([&] {
+      return ::pread(file.Get(), out.data() + used, out.size() - used, static_cast<off_t>(used));
+    });
+    if (n < 0) {
+      out.clear();
+      return Fault(FileOp::Read, errno);
+    }
+    used += static_cast<std::size_t>(n);
+    if (used > maxBytes) {
+      out.clear();
+      return FileFault{FileOp::Read, FileFailure::TooLarge};
+    }
+    // A short read is the end: no second read to see 0.
+    if (used < out.size()) break;
+  }
+  out.resize(used);
+
+  if (const int error = file.Close(); error != 0) return Fault(FileOp::Read, error);
+  return std::nullopt;
+}
+
+std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view bytes) {
+  // Overwritten in place and cut to length: truncating to zero at every step costs over ten
+  // times more on a journalling file system.
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  FileHandle file(RetryUnlessEnding([&] { return ::open(path.c_str(), kFlags, 0644); }));
+  if (file.Get() < 0) return OpenFault(FileOp::OpenWrite, path, errno);
+
+  // The old length, asked before anything is written: only a longer old file needs
+  // cutting, and asking is far cheaper than an ftruncate that changes nothing.
+  const off_t end = ::lseek(file.Get(), 0, SEEK_END);
+  if (end < 0) return Fault(FileOp::OpenWrite, errno);
+
+  std::size_t written = 0;
+  // The file keeps what this write stored and nothing of the older, longer contents.
+  const auto failWriting = [&](int error) {
+    if (::ftruncate(file.Get(), static_cast<off_t>(written)) != 0) {
+      // The write's own failure is the one to report.
+    }
+    return Fault(FileOp::Write, error);
+  };
+  while (written < bytes.size()) {
+    const ssize_t n = RetryUnlessEnding([&] {
+      return ::pwrite(file.Get(), bytes.data() + written, bytes.size() - written,
+                      static_cast<off_t>(written));
+    });
+    if (n < 0) return failWriting(errno);
+    if (n == 0) return failWriting(ENOSPC);  // stored fewer bytes than given
+    written += static_cast<std::size_t>(n);
+  }
+
+  const auto length = static_cast<off_t>(bytes.size());
+  if (end > length && ::ftruncate(file.Get(), length) != 0) return Fault(FileOp::Write, errno);
+
+  if (const int error = file.Close(); error != 0) return Fault(FileOp::Close, error);
+  return std::nullopt;
+}
+
+}  // namespace snirkel
