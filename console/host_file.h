@@ -22,4 +22,8 @@ std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxB
 // and cut to length. After a failure it keeps what this call stored, nothing older.
 std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view bytes);
 
+// Makes the file hold exactly `bytes` in one move: written beside it ("<path>.new") and
+// put in its place, so no reader ever sees half of it. Nothing is left beside it.
+std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes);
+
 }  // namespace snirkel

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "console/posix/errno_failure.h"
 #include "console/posix/retry.h"
@@ -138,6 +139,15 @@ std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view
 
   if (const int error = file.Close(); error != 0) return Fault(FileOp::Close, error);
   return std::nullopt;
+}
+
+std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
+  const std::string temporary = path + ".new";
+  std::optional<FileFault> fault = OverwriteFile(temporary, bytes);
+  if (!fault && ::rename(temporary.c_str(), path.c_str()) != 0) fault = Fault(FileOp::Close, errno);
+  // What this call opened goes again; whatever was in the way when it could not, stays.
+  if (fault && fault->op != FileOp::OpenWrite) ::unlink(temporary.c_str());
+  return fault;
 }
 
 }  // namespace snirkel

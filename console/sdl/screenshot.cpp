@@ -7,9 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "console/host_file.h"
 #include "console/sdl/indexed_png.h"
 
 namespace snirkel {
@@ -30,12 +29,11 @@ std::optional<std::string> Absolute(const char* value) {
   return std::string(value);
 }
 
-std::string ReadSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text(kMaxUserDirsBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return text.size() > kMaxUserDirsBytes ? std::string() : text;
+// Empty when the file is missing, unreadable, not a file or too long to be one.
+std::string ReadUserDirs(const std::string& path) {
+  std::string text;
+  if (ReadSmallFile(path, kMaxUserDirsBytes, text)) text.clear();
+  return text;
 }
 
 }  // namespace
@@ -95,7 +93,7 @@ std::string ScreenshotFolder(const EnvironmentLookup& environment, const std::st
   std::optional<std::string> config = Absolute(environment("XDG_CONFIG_HOME"));
   if (!config && home) config = *home + "/.config";
   if (config) {
-    const std::string text = ReadSmallFile(*config + "/user-dirs.dirs");
+    const std::string text = ReadUserDirs(*config + "/user-dirs.dirs");
     const auto folder = PicturesFolderFromUserDirs(text, home ? *home : std::string());
     if (folder && IsFolder(*folder)) return *folder;
   }

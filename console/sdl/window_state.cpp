@@ -1,13 +1,8 @@
 #include "console/sdl/window_state.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
+
+#include "console/host_file.h"
 
 namespace snirkel {
 namespace {
@@ -59,46 +54,15 @@ std::string FormatWindowPlace(const WindowPlace& place) {
 }
 
 std::optional<WindowPlace> LoadWindowPlace(const std::string& stateFolder) {
-  const std::string path = stateFolder + kFileName;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  std::array<char, kMaxFileBytes + 1> buffer;
-  std::size_t size = 0;
-  ssize_t got = 0;
-  while (size < buffer.size() &&
-         (got = ::read(fd, buffer.data() + size, buffer.size() - size)) != 0) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
-    size += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  if (got < 0 || size > kMaxFileBytes) return std::nullopt;
-  return ParseWindowPlace(std::string_view(buffer.data(), size));
+  std::string text;
+  if (ReadSmallFile(stateFolder + kFileName, kMaxFileBytes, text)) return std::nullopt;
+  return ParseWindowPlace(text);
 }
 
 bool SaveWindowPlace(const std::string& stateFolder, const WindowPlace& place, std::string& error) {
   const std::string path = stateFolder + kFileName;
-  const std::string temporary = path + ".new";
-  const std::string text = FormatWindowPlace(place);
-  const int fd =
-      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) {
-    error = temporary + ": " + std::strerror(errno);
-    return false;
-  }
-  std::size_t written = 0;
-  int failure = 0;
-  while (written < text.size() && failure == 0) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) failure = n < 0 ? errno : ENOSPC;
-    if (n > 0) written += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && failure == 0 && errno != EINTR) failure = errno;
-  if (failure == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) failure = errno;
-  if (failure != 0) {
-    ::unlink(temporary.c_str());
-    error = path + ": " + std::strerror(failure);
+  if (const std::optional<FileFault> fault = ReplaceFile(path, FormatWindowPlace(place))) {
+    error = path + ": " + FileFailureMessage(*fault);
     return false;
   }
   return true;

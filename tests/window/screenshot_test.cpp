@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -148,6 +150,25 @@ TEST(ScreenshotFolder, TheFirstFolderThatExistsElseTheStateFolder) {
   EXPECT_EQ(ScreenshotFolder(lookup, state), home + "/Bilder");
   variables["XDG_PICTURES_DIR"] = home;
   EXPECT_EQ(ScreenshotFolder(lookup, state), home);
+}
+
+// Nothing in the user-dirs file's place may make F12 wait or read without end.
+TEST(ScreenshotFolder, AHostileUserDirsFileIsPassedOver) {
+  TempDir temp;
+  const std::string home = temp.File("home");
+  std::filesystem::create_directories(home + "/.config");
+  std::filesystem::create_directories(home + "/Pictures");
+  const std::string userDirs = home + "/.config/user-dirs.dirs";
+  const auto lookup = [&](const char* name) -> const char* {
+    return std::string_view(name) == "HOME" ? home.c_str() : nullptr;
+  };
+  ::alarm(10);  // a wait here would otherwise hang the suite
+  ASSERT_EQ(::mkfifo(userDirs.c_str(), 0644), 0);
+  EXPECT_EQ(ScreenshotFolder(lookup, temp.File("state")), home + "/Pictures");
+  std::filesystem::remove(userDirs);
+  std::filesystem::create_symlink("/dev/zero", userDirs);
+  EXPECT_EQ(ScreenshotFolder(lookup, temp.File("state")), home + "/Pictures");
+  ::alarm(0);
 }
 
 TEST(ScreenshotName, DateAndTimeAndANumberWhenTaken) {

@@ -3,6 +3,8 @@
 #include "console/sdl/window_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -72,6 +74,23 @@ TEST(WindowPlaceFile, LoadsWhatWasSavedAndIgnoresAnythingElse) {
   EXPECT_EQ(LoadWindowPlace(folder), std::nullopt);
   EXPECT_FALSE(SaveWindowPlace(folder, {2, 10, 20}, error));
   EXPECT_NE(error.find("window.conf"), std::string::npos) << error;
+}
+
+// No file in the place file's stead may make start-up or exit wait or read without end.
+TEST(WindowPlaceFile, HostileFilesAreRefusedWithoutWaiting) {
+  TempDir temp;
+  const std::string folder = temp.path().string();
+  ::alarm(10);  // a wait here would otherwise hang the suite
+  ASSERT_EQ(::mkfifo((folder + "/window.conf").c_str(), 0644), 0);
+  EXPECT_EQ(LoadWindowPlace(folder), std::nullopt);
+  std::filesystem::remove(folder + "/window.conf");
+  std::filesystem::create_symlink("/dev/zero", folder + "/window.conf");
+  EXPECT_EQ(LoadWindowPlace(folder), std::nullopt);
+  ASSERT_EQ(::mkfifo((folder + "/window.conf.new").c_str(), 0644), 0);
+  std::string error;
+  EXPECT_FALSE(SaveWindowPlace(folder, {2, 10, 20}, error));
+  EXPECT_NE(error.find("Path/File access error"), std::string::npos) << error;
+  ::alarm(0);
 }
 
 using RememberedWindow = WindowTest;
