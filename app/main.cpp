@@ -29,6 +29,10 @@ int main() {
   std::string error;
   const std::optional<std::string> root = snirkel::DriveRootFromEnvironment(error);
   if (!root) return Fail(error);
+  const std::string stateFolder = std::filesystem::path(*root).parent_path().string();
+  std::string warning;
+  if (!snirkel::LockStateFolder(stateFolder, error, warning)) return Fail(error);
+  if (!warning.empty()) std::fprintf(stderr, "snirkel: %s\n", warning.c_str());
   if (!snirkel::PrepareDrive(*root, error)) return Fail(error);
   const std::optional<std::string> checkpointPath =
       snirkel::MapDosPath(snirkel::kCheckpointDosPath, *root);
@@ -36,7 +40,7 @@ int main() {
 
   snirkel::SdlOptions options;
   options.paced = kPaced;
-  options.stateFolder = std::filesystem::path(*root).parent_path().string();
+  options.stateFolder = stateFolder;
   std::unique_ptr<snirkel::Platform> platform = snirkel::CreateSdlPlatform(options, error);
   if (!platform) return Fail(error);
   snirkel::Session session(*platform, *checkpointPath);

@@ -13,4 +13,10 @@ std::optional<std::string> DriveRootFromEnvironment(std::string& error);
 // the user in `error`, when a folder cannot be made.
 bool PrepareDrive(const std::string& root, std::string& error);
 
+// Takes the state folder (made where missing) for this copy of the program, until it ends,
+// so that no two copies share one drive. False, with a line for the user in `error`, when
+// another copy holds it or it cannot be had. Where the host's file system keeps no locks,
+// true with a line for the user in `warning`.
+bool LockStateFolder(const std::string& folder, std::string& error, std::string& warning);
+
 }  // namespace snirkel

@@ -1,6 +1,9 @@
 #include "console/drive.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,6 +11,7 @@
 #include <string_view>
 
 #include "console/dos_path.h"
+#include "console/posix/retry.h"
 
 namespace snirkel {
 namespace {
@@ -26,6 +30,23 @@ std::optional<std::string_view> AbsoluteVariable(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || value[0] != '/') return std::nullopt;
   return WithoutTrailingSlashes(value);
+}
+
+// Each folder on the way, as mkdir -p makes them.
+bool MakeFolders(const std::string& path, std::string& error) {
+  for (std::size_t slash = 0; slash != std::string::npos;) {
+    slash = path.find('/', slash + 1);
+    const std::string folder = path.substr(0, slash);
+    if (::mkdir(folder.c_str(), 0755) == 0) continue;
+    const int mkdirError = errno;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    error =
+        "cannot make the folder " + folder + ": " +
+        (mkdirError == EEXIST ? "a file of that name is in the way" : std::strerror(mkdirError));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -49,20 +70,34 @@ bool PrepareDrive(const std::string& root, std::string& error) {
     error = "the folder for drive C: is not set";
     return false;
   }
-  // Each folder on the way, as mkdir -p makes them.
-  for (std::size_t slash = 0; slash != std::string::npos;) {
-    slash = windows->find('/', slash + 1);
-    const std::string folder = windows->substr(0, slash);
-    if (::mkdir(folder.c_str(), 0755) == 0) continue;
-    const int mkdirError = errno;
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-    error =
-        "drive C: cannot make the folder " + folder + ": " +
-        (mkdirError == EEXIST ? "a file of that name is in the way" : std::strerror(mkdirError));
+  if (MakeFolders(*windows, error)) return true;
+  error = "drive C: " + error;
+  return false;
+}
+
+bool LockStateFolder(const std::string& folder, std::string& error, std::string& warning) {
+  if (!MakeFolders(folder, error)) return false;
+  // Held by the open descriptor until the program ends; no child inherits it.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open the state folder " + folder + ": " + std::strerror(errno);
     return false;
   }
-  return true;
+  if (RetryUnlessEnding([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) return true;
+  const int lockError = errno;
+  if (lockError == EWOULDBLOCK) {
+    error = "Snirkel is already running on drive C: in " + folder +
+            "; only one copy at a time can use it";
+  } else if (lockError == ENOLCK || lockError == EOPNOTSUPP || lockError == EBADF ||
+             lockError == EINVAL) {
+    warning = "the file system of " + folder +
+              " keeps no locks; nothing stops a second copy of Snirkel from sharing drive C:";
+    return true;
+  } else {
+    error = "cannot lock the state folder " + folder + ": " + std::strerror(lockError);
+  }
+  ::close(fd);
+  return false;
 }
 
 }  // namespace snirkel

@@ -153,5 +153,19 @@ TEST(DriveTest, AFileInTheWayIsAClearError) {
   }
 }
 
+// The lock lasts as long as the process: this one keeps it for the rest of the suite.
+TEST(DriveTest, OneCopyAtATimeHoldsTheStateFolder) {
+  const TempDir dir;
+  const std::string folder = dir.File("state/snirkel");
+  std::string error;
+  std::string warning;
+  ASSERT_TRUE(LockStateFolder(folder, error, warning)) << error;
+  EXPECT_TRUE(IsFolder(folder));
+  EXPECT_FALSE(LockStateFolder(folder, error, warning));
+  EXPECT_NE(error.find("already running"), std::string::npos) << error;
+  EXPECT_NE(error.find(folder), std::string::npos) << error;
+  EXPECT_TRUE(LockStateFolder(dir.File("other"), error, warning)) << error;
+}
+
 }  // namespace
 }  // namespace snirkel
