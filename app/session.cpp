@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include <algorithm>
+
 namespace snirkel {
 
 void Session::Quit() {
@@ -25,7 +27,31 @@ bool Session::RunUntil(const std::function<bool(const Session&)>& done,
   return false;
 }
 
+void Session::End(int exitCode) {
+  if (routine == Routine::Ended) return;
+  console.EndProgram();
+  quitExitCode_ = exitCode;
+  routine = Routine::Ended;
+}
+
 bool Session::RunPasses(std::uint64_t passes) {
+  const std::uint64_t limit = console.Passes() + passes;
+  while (console.Passes() < limit) {
+    const Due due = NextDue();
+    const std::uint64_t now = console.Passes();
+    std::uint64_t idle = 0;
+    if (due.kind == Due::Kind::kOnInput) idle = limit - now;
+    if (due.kind == Due::Kind::kAtPass) idle = std::min(limit, due.pass - 1) - now;
+    if (idle > 0 && now < limit) {
+      RunIdle(idle);
+      continue;
+    }
+    if (!StepOnce()) return false;
+  }
+  return true;
+}
+
+bool Session::RunPassesOneByOne(std::uint64_t passes) {
   const std::uint64_t limit = console.Passes() + passes;
   while (console.Passes() < limit) {
     if (!StepOnce()) return false;

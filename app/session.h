@@ -6,12 +6,14 @@
 
 #include "console/checkpoint_store.h"
 #include "console/console.h"
+#include "console/host_loop.h"
 #include "game/game.h"
 
 namespace snirkel {
 
-// One run of the program over one backend: the console, the game and the trampoline.
-class Session {
+// One run of the program over one backend: the console, the game and the trampoline; the
+// machine that the host loop runs.
+class Session : public HostMachine {
  public:
   Session(Platform& platform, std::string checkpointHostPath)
       : console(platform), checkpoint(std::move(checkpointHostPath)), game(console, checkpoint) {}
@@ -31,7 +33,18 @@ class Session {
   // Runs until `done` holds after a routine, the program ends, or `passBudget` more
   // passes have gone by; true when `done` held.
   bool RunUntil(const std::function<bool(const Session&)>& done, std::uint64_t passBudget);
+  // Runs `passes` passes (and the routines between), idle ones in one go; false once the
+  // program has ended.
   bool RunPasses(std::uint64_t passes);
+  // The same, every pass by itself: what one pass costs.
+  bool RunPassesOneByOne(std::uint64_t passes);
+
+  std::uint64_t Passes() const override { return console.Passes(); }
+  Due NextDue() const override { return game.NextDue(routine); }
+  void RunRoutine() override { StepOnce(); }
+  void RunIdle(std::uint64_t passes) override { game.RunIdle(routine, passes); }
+  void PushKey(KeyText key) override { console.keys.Push(key); }
+  void End(int exitCode) override;
 
   bool Ended() const { return routine == Routine::Ended; }
   int ExitCode() const { return quitExitCode_ ? *quitExitCode_ : game.ExitCode(); }

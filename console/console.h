@@ -40,6 +40,8 @@ class Console {
   void EndProgram() { ResetSound(); }
 
   std::uint64_t Passes() const { return passes_; }
+  // Passes whose polls found the keyboard empty, counted in one go.
+  void CountIdlePasses(std::uint64_t passes) { passes_ += passes; }
   // Lets a backend ask to be serviced sooner, for example when a key is scripted.
   void ServiceAt(std::uint64_t pass) {
     if (pass < nextService_) nextService_ = pass;

@@ -7,6 +7,7 @@
 
 #include "console/checkpoint_store.h"
 #include "console/console.h"
+#include "console/due.h"
 #include "console/end_signal.h"
 #include "console/service_stop.h"
 #include "game/checked.h"
@@ -62,6 +63,12 @@ class Game {
   }
 
   int ExitCode() const { return exitCode_; }
+
+  // When the game next needs a pass, `routine` being next: the host sleeps on it.
+  Due NextDue(Routine routine) const;
+  // Hands `routine` that many idle passes at once, as that many polls of an empty keyboard
+  // would leave the game; only as many as NextDue leaves before its pass.
+  void RunIdle(Routine routine, std::uint64_t passes);
 
   GameState g;
 

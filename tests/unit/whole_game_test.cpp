@@ -21,6 +21,28 @@ constexpr double kStartSeconds = 7 * 3600 + 15 * 60;
 constexpr std::uint64_t kPassBudget = 1'000'000'000;
 constexpr int kTonesPerLevel = 19;
 
+// The same game as played before idle passes were handed over in one go, one pass at a
+// time: nothing of it may change.
+constexpr std::uint64_t kGoldenPasses = 85'944'325;
+constexpr std::uint64_t kGoldenSteps = 4297;
+constexpr const char* kGoldenCheckpoint =
+    "31,27,297,220,110,253,\"Left\",\"Down\",220,286,0\r\n1,0,1,8,20000\r\n";
+constexpr std::uint64_t kGoldenFirstTone = 520'030;
+constexpr std::uint64_t kGoldenLastTone = 85'604'305;
+// FNV-1a over every tone's start and stop pass (0 for none), in order.
+constexpr std::uint64_t kGoldenToneDigest = 11'897'957'289'099'645'160ULL;
+
+std::uint64_t ToneDigest(const std::vector<ToneRecord>& tones) {
+  std::uint64_t digest = 1469598103934665603ULL;
+  for (const ToneRecord& tone : tones) {
+    for (std::uint64_t pass : {tone.startPass, tone.stopPass.value_or(0)}) {
+      digest ^= pass;
+      digest *= 1099511628211ULL;
+    }
+  }
+  return digest;
+}
+
 struct PlayedGame {
   AutopilotOutcome outcome;
   // What differs from the expected level screens and win screen, one entry each.
@@ -79,6 +101,13 @@ TEST(WholeGame, AutopilotWinsAllEightLevelsAtTopSpeedTheSameWayEveryTime) {
 
   // The last checkpoint is the step onto the last food: level 8, one food left, speed 5.
   EXPECT_TRUE(first.checkpoint.ends_with(",0,1,8,20000\r\n")) << first.checkpoint;
+
+  EXPECT_EQ(outcome.passes, kGoldenPasses);
+  EXPECT_EQ(outcome.steps, kGoldenSteps);
+  EXPECT_EQ(first.checkpoint, kGoldenCheckpoint);
+  EXPECT_EQ(first.tones.front().startPass, kGoldenFirstTone);
+  EXPECT_EQ(first.tones.back().startPass, kGoldenLastTone);
+  EXPECT_EQ(ToneDigest(first.tones), kGoldenToneDigest);
 
   const PlayedGame second = PlayWholeGame();
   EXPECT_EQ(second.outcome.passes, outcome.passes);

@@ -81,7 +81,7 @@ int RunIdle(snirkel::HeadlessGame& game, std::uint64_t passes) {
                                snirkel::keys::kEnter, snirkel::keys::kRight}) {
     game.Press(key);
   }
-  game.session.RunPasses(passes);
+  game.session.RunPassesOneByOne(passes);
   std::printf("ran %llu passes\n", static_cast<unsigned long long>(game.console().Passes()));
   return 0;
 }
