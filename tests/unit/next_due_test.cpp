@@ -144,7 +144,7 @@ TEST(NextDue, IdlePassesInOneGoLeaveWhatOneByOneLeaves) {
     for (std::uint64_t i = 0; i < idle; ++i) oneByOne.game.session.StepOnce();
     inOneGo.game.session.RunIdle(idle);
     EXPECT_EQ(LeftBehind(inOneGo), LeftBehind(oneByOne));
-    EXPECT_EQ(DiffScreens(oneByOne.screen(), inOneGo.screen()), "");
+    EXPECT_EQ(Differences(oneByOne.screen(), inOneGo.screen()), "");
     // And the pass after them does the same in both.
     oneByOne.game.session.StepOnce();
     inOneGo.game.session.StepOnce();
