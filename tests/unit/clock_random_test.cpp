@@ -40,7 +40,12 @@ TEST(Random, ReseedKeepsTheLowBitsSoRepeatsDiffer) {
   EXPECT_NE(random.NextRandom(), first);
 }
 
-TEST(Random, StartsAtTheFixedState) { EXPECT_EQ(RandomSource{}.state, 0x050000u); }
+// Before any reseed the source starts from state 0x050000, so the first draw is
+// (0x050000 * 0xFD43FD + 0xC39EC3) mod 2^24 = 0xF10000 + 0xC39EC3 mod 2^24 = 0xB49EC3.
+TEST(Random, TheFirstDrawWithoutAReseed) {
+  RandomSource random;
+  EXPECT_EQ(random.NextRandom(), static_cast<float>(0xB49EC3) / 16777216.0f);
+}
 
 TEST(Clock, ReadingMovesWithTheTimerTickInHundredths) {
   struct Case {

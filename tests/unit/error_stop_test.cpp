@@ -82,9 +82,13 @@ TEST(ErrorStop, HostFaultsDuringPlay) {
     ExpectStopLines(game.screen(), line);
     ASSERT_EQ(game.platform.errors.size(), 1u);
     EXPECT_EQ(game.platform.errors[0], line);
-    // Keys typed before the pause ends are dropped; the first one after it ends the program.
+    // The pause is 0.1 s, 20000 passes: a key typed halfway through it is dropped, and the
+    // first one after it ends the program.
+    EXPECT_TRUE(game.session.RunPasses(10'000));
+    EXPECT_EQ(game.routine(), Routine::ErrorPause) << "the pause was over within 0.05 s";
     game.Press(keys::kEnter);
-    EXPECT_TRUE(game.session.RunPasses(25'000));
+    EXPECT_TRUE(game.session.RunPasses(11'000));
+    EXPECT_EQ(game.routine(), Routine::ErrorWaitKey) << "still pausing after 0.105 s";
     game.Press(keys::Char(' '));
     EXPECT_EQ(game.session.Run(), 1);
   }
