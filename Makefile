@@ -18,6 +18,15 @@ deps-run:
 deps-test:
 	scripts/install-deps.sh test
 
+# Writes the golden pictures (tests/golden) anew from the game, after a change meant to alter
+# a fixed screen; look at each changed picture before committing it.
+.PHONY: goldens
+goldens:
+	cmake --preset release
+	cmake --build --preset release --target snirkel_tests
+	SNIRKEL_UPDATE_GOLDENS=1 build/release/snirkel_tests --gtest_filter='Golden.*'
+	git status --short tests/golden
+
 # The browser page (build/web/snirkel.html) and its tests in a headless Chromium.
 .PHONY: web test-web
 web:

@@ -71,6 +71,10 @@ std::string Differences(const Screen& expected, const Picture& shown, Placement 
   return Differences(PictureOf(expected), shown, at);
 }
 
+std::string Differences(const Picture& expected, const Screen& shown) {
+  return Differences(expected, PictureOf(shown));
+}
+
 std::string Differences(const Screen& expected, const Screen& shown) {
   return Differences(PictureOf(expected), PictureOf(shown));
 }

@@ -32,6 +32,7 @@ struct Placement {
 // `shown` is exactly `expected` at that place.
 std::string Differences(const Picture& expected, const Picture& shown, Placement at = {});
 std::string Differences(const Screen& expected, const Picture& shown, Placement at = {});
+std::string Differences(const Picture& expected, const Screen& shown);
 std::string Differences(const Screen& expected, const Screen& shown);
 
 }  // namespace snirkel::testing

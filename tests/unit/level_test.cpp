@@ -4,7 +4,7 @@
 
 #include "game/level_layouts.h"
 #include "tests/support/scenario.h"
-#include "tests/support/text_screens.h"
+#include "tests/support/golden.h"
 
 namespace snirkel::testing {
 namespace {
@@ -76,7 +76,7 @@ TEST(Level, LevelScreenThenBlocksThenPlayfield) {
   f.game.Press(keys::kEnter);
   f.game.Press(keys::Char('5'));
   ASSERT_TRUE(f.RunTo(Routine::WaitLevelEnter));
-  EXPECT_EQ(Differences(LevelScreen(1), f.screen()), "");
+  EXPECT_EQ(Differences(Golden("level-1"), f.screen()), "");
   // Arrows do not end the level screen's wait.
   f.game.Press(keys::kRight);
   f.game.Press(keys::kDown);
@@ -169,7 +169,7 @@ TEST(Level, AfterLevelEightTheLevelScreenShowsNineThenTheWin) {
   ASSERT_TRUE(f.RunTo(Routine::WaitLevelEnter, 10));
   EXPECT_EQ(f.g().level, 9);
   EXPECT_TRUE(f.game.platform.tones.empty()) << "the twentieth food gives no tone";
-  EXPECT_EQ(Differences(LevelScreen(9), f.screen()), "");
+  EXPECT_EQ(Differences(Golden("level-9"), f.screen()), "");
   f.game.Press(keys::kEnter);
   ASSERT_TRUE(f.RunTo(Routine::WaitWinEnter, 10));
   EXPECT_EQ(f.screen().ReadPixel(0, 0), 0);

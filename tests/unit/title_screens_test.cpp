@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/scenario.h"
-#include "tests/support/text_screens.h"
+#include "tests/support/golden.h"
 
 namespace snirkel::testing {
 namespace {
@@ -9,7 +9,7 @@ namespace {
 TEST(TitleScreens, TitleIsExactAndOnlyEnterLeadsOn) {
   GameFixture f;
   ASSERT_TRUE(f.RunTo(Routine::WaitTitleEnter));
-  EXPECT_EQ(Differences(TitleScreen(), f.screen()), "");
+  EXPECT_EQ(Differences(Golden("title"), f.screen()), "");
   for (KeyText key : {keys::Char('a'), keys::Char('5'), keys::kEscape, keys::kUp, keys::kRight,
                       keys::Char(' '), keys::Function(1)}) {
     f.game.Press(key);
@@ -18,7 +18,7 @@ TEST(TitleScreens, TitleIsExactAndOnlyEnterLeadsOn) {
   EXPECT_EQ(f.game.console().keys.Count(), 0);
   f.game.Press(keys::kEnter);
   ASSERT_TRUE(f.RunTo(Routine::WaitSpeedKey, 10));
-  EXPECT_EQ(Differences(MenuScreen(), f.screen()), "");
+  EXPECT_EQ(Differences(Golden("menu"), f.screen()), "");
 }
 
 TEST(TitleScreens, SpeedMenuTakesOnlyTheFiveDigits) {
@@ -36,7 +36,7 @@ TEST(TitleScreens, SpeedMenuTakesOnlyTheFiveDigits) {
       f.game.Press(ignored);
     }
     EXPECT_FALSE(f.RunTo(Routine::StartLevel, 1000));
-    EXPECT_EQ(Differences(MenuScreen(), f.screen()), "");
+    EXPECT_EQ(Differences(Golden("menu"), f.screen()), "");
     f.game.Press(keys::Char(c.key));
     ASSERT_TRUE(f.RunTo(Routine::StartLevel, 10));
     EXPECT_EQ(f.g().speedDelay, c.speedDelay);
@@ -57,11 +57,12 @@ TEST(TitleScreens, EnterTypedAheadEndsTheWaitAtOnce) {
 TEST(TitleScreens, EndScreensShowTheirLineThenEndOnEnter) {
   struct Case {
     Routine entry;
-    Screen expected;
+    Picture expected;
+    Routine wait;
   };
   const Case cases[] = {
-      {Routine::ShowWin, WinScreen()},
-      {Routine::ShowGameOver, GameOverScreen()},
+      {Routine::ShowWin, Golden("win"), Routine::WaitWinEnter},
+      {Routine::ShowGameOver, Golden("game-over"), Routine::WaitGameOverEnter},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(RoutineName(c.entry));
@@ -82,8 +83,8 @@ TEST(TitleScreens, EndScreensShowTheirLineThenEndOnEnter) {
     EXPECT_EQ(g.HeadBlock.width, 0);
     f.game.Press(keys::kEscape);
     f.game.Press(keys::kUp);
-    EXPECT_FALSE(f.game.session.RunPasses(1000) && f.game.session.Ended());
-    EXPECT_FALSE(f.game.session.Ended());
+    EXPECT_TRUE(f.game.session.RunPasses(1000)) << "ended without Enter";
+    EXPECT_EQ(f.game.routine(), c.wait);
     f.game.Press(keys::kEnter);
     f.game.session.Run();
     EXPECT_TRUE(f.game.session.Ended());

@@ -54,18 +54,18 @@ TEST_F(AbuseWindow, ClosingTheWindowOnEveryScreenEndsWithCodeZeroAndLeavesNothin
     const char* screen;
     std::function<void()> reach;
   } cases[] = {
-      {"title", [&] { ASSERT_TRUE(Shows(TitleScreen())); }},
+      {"title", [&] { ASSERT_TRUE(Shows(Golden("title"))); }},
       {"speed menu",
        [&] {
          Type({"Return"});
-         ASSERT_TRUE(Shows(MenuScreen()));
+         ASSERT_TRUE(Shows(Golden("menu")));
        }},
       {"level screen",
        [&] {
          Type({"Return"});
-         ASSERT_TRUE(Shows(MenuScreen()));
+         ASSERT_TRUE(Shows(Golden("menu")));
          Type({"5"});
-         ASSERT_TRUE(Shows(LevelScreen(1)));
+         ASSERT_TRUE(Shows(Golden("level-1")));
        }},
       {"play",
        [&] {
@@ -77,7 +77,7 @@ TEST_F(AbuseWindow, ClosingTheWindowOnEveryScreenEndsWithCodeZeroAndLeavesNothin
        [&] {
          ASSERT_NO_FATAL_FAILURE(ReachPlayfield());
          Type({"Up"});
-         ASSERT_TRUE(Shows(GameOverScreen()));
+         ASSERT_TRUE(Shows(Golden("game-over")));
        }},
       {"error stop",
        [&] {
@@ -118,7 +118,7 @@ TEST_F(AbuseWindow, EndSignalsEndCleanlyWithTheirCodeAndGiveTheDisplayBack) {
         Type({"Right"});
         ASSERT_TRUE(AwaitCheckpoint());
       } else {
-        ASSERT_TRUE(Shows(TitleScreen()));
+        ASSERT_TRUE(Shows(Golden("title")));
       }
       ASSERT_EQ(kill(game_->Pid(), c.signal), 0);
       EXPECT_EQ(game_->WaitExit(kPatience), c.exitCode) << ReadFile(GameLog());

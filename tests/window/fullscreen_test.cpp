@@ -18,7 +18,7 @@ TEST_F(Fullscreen, F11AndAltEnterToggleItPixelExactAndNeverReachTheGame) {
   std::filesystem::create_directories(StateFolder());
   std::ofstream(StateFolder() + "/window.conf") << "scale=1\nx=0\ny=0\n";
   ASSERT_NO_FATAL_FAILURE(StartGame());
-  ASSERT_TRUE(Shows(TitleScreen(), {1, 0, 0}));
+  ASSERT_TRUE(Shows(Golden("title"), {1, 0, 0}));
   const Placement fullscreen{2, (1400 - 1280) / 2, (1000 - 960) / 2};
   struct Toggle {
     const char* key;
@@ -29,7 +29,7 @@ TEST_F(Fullscreen, F11AndAltEnterToggleItPixelExactAndNeverReachTheGame) {
       {"F11", fullscreen}, {"F11", {1, 0, 0}}, {"alt+Return", fullscreen}, {"F11", {1, 0, 0}}};
   for (const Toggle& toggle : toggles) {
     Type({toggle.key});
-    ASSERT_TRUE(Shows(TitleScreen(), toggle.after)) << "after " << toggle.key;
+    ASSERT_TRUE(Shows(Golden("title"), toggle.after)) << "after " << toggle.key;
     const std::optional<Geometry> where = x_->Where(window_);
     ASSERT_TRUE(where);
     EXPECT_EQ(where->width, toggle.after.scale == 2 ? 1400 : 640) << "after " << toggle.key;

@@ -67,7 +67,7 @@ TEST_F(PlayWindow, FirstMoveTurnCheckpointAndGameOverInTheTopMargin) {
       kPatience, Hold::kGameStill))
       << "the turn";
 
-  EXPECT_TRUE(Shows(GameOverScreen()));
+  EXPECT_TRUE(Shows(Golden("game-over")));
   // The dying step wrote its checkpoint before it moved: the head still on row 11.
   const std::optional<GameState> last = AwaitCheckpoint();
   ASSERT_TRUE(last);

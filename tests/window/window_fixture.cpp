@@ -153,25 +153,23 @@ void WindowTest::MoveWindow(int x, int y) {
   return Watch(judge, timeout, hold, Until::kRight);
 }
 
-::testing::AssertionResult WindowTest::Shows(const Screen& expected, Placement at) {
-  const Picture picture = PictureOf(expected);
-  return Sees([&](const Picture& shown) { return Differences(picture, shown, at); });
+::testing::AssertionResult WindowTest::Shows(const Picture& expected, Placement at) {
+  return Sees([&](const Picture& shown) { return Differences(expected, shown, at); });
 }
 
-::testing::AssertionResult WindowTest::KeepsShowing(const Screen& expected,
+::testing::AssertionResult WindowTest::KeepsShowing(const Picture& expected,
                                                     std::chrono::milliseconds time) {
-  const Picture picture = PictureOf(expected);
-  return Watch([&](const Picture& shown) { return Differences(picture, shown, at_); }, time,
+  return Watch([&](const Picture& shown) { return Differences(expected, shown, at_); }, time,
                Hold::kNo, Until::kWrong);
 }
 
 void WindowTest::ReachPlayfield() {
   // Each screen takes its key only once it is drawn.
-  ASSERT_TRUE(Shows(TitleScreen()));
+  ASSERT_TRUE(Shows(Golden("title")));
   Type({"Return"});
-  ASSERT_TRUE(Shows(MenuScreen()));
+  ASSERT_TRUE(Shows(Golden("menu")));
   Type({"5"});
-  ASSERT_TRUE(Shows(LevelScreen(1)));
+  ASSERT_TRUE(Shows(Golden("level-1")));
   Type({"Return"});
   ASSERT_TRUE(Shows(DrawnPlayfield())) << "the playfield before the first arrow key";
 }

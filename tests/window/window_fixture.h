@@ -39,7 +39,7 @@
 #include "game/game_state.h"
 #include "tests/support/picture.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/text_screens.h"
+#include "tests/support/golden.h"
 #include "tests/window/child_process.h"
 #include "tests/window/expected_screens.h"
 #include "tests/window/minimiser.h"
@@ -97,10 +97,11 @@ class WindowTest : public ::testing::Test {
   ::testing::AssertionResult Sees(const Judge& judge, std::chrono::milliseconds timeout = kPatience,
                                   Hold hold = Hold::kNo);
   // The screen at at_, or at `at`.
-  ::testing::AssertionResult Shows(const Screen& expected) { return Shows(expected, at_); }
-  ::testing::AssertionResult Shows(const Screen& expected, Placement at);
+  ::testing::AssertionResult Shows(const Picture& expected) { return Shows(expected, at_); }
+  ::testing::AssertionResult Shows(const Picture& expected, Placement at);
+  ::testing::AssertionResult Shows(const Screen& expected) { return Shows(PictureOf(expected)); }
   // Every picture for that long, as after keys the screen must ignore.
-  ::testing::AssertionResult KeepsShowing(const Screen& expected, std::chrono::milliseconds time);
+  ::testing::AssertionResult KeepsShowing(const Picture& expected, std::chrono::milliseconds time);
 
   // Title, speed 5 and the level screen, as far as the drawn playfield of level 1.
   void ReachPlayfield();

@@ -27,32 +27,32 @@ class RealWindow : public WindowTest {
 
 TEST_F(RealWindow, OpensOnTheYellowTitle) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
-  EXPECT_TRUE(Shows(TitleScreen()));
+  EXPECT_TRUE(Shows(Golden("title")));
 }
 
 TEST_F(RealWindow, TitleIgnoresOtherKeysAndEnterOpensTheMenu) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
-  ASSERT_TRUE(Shows(TitleScreen()));
+  ASSERT_TRUE(Shows(Golden("title")));
   // Digits last: were any key before them taken for Enter, a digit would then choose a
   // speed and the menu below would never show.
   Type({"a", "z", "space", "Escape", "Up", "Left", "Right", "Down", "KP_Up", "1", "5"});
-  EXPECT_TRUE(KeepsShowing(TitleScreen(), kHoldTime));
+  EXPECT_TRUE(KeepsShowing(Golden("title"), kHoldTime));
   Type({"Return"});
-  EXPECT_TRUE(Shows(MenuScreen()));
+  EXPECT_TRUE(Shows(Golden("menu")));
 }
 
 TEST_F(RealWindow, FiveOnTheMenuShowsTheFirstLevelScreen) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
-  ASSERT_TRUE(Shows(TitleScreen()));
+  ASSERT_TRUE(Shows(Golden("title")));
   Type({"Return"});
-  ASSERT_TRUE(Shows(MenuScreen()));
+  ASSERT_TRUE(Shows(Golden("menu")));
   Type({"5"});
-  EXPECT_TRUE(Shows(LevelScreen(1)));
+  EXPECT_TRUE(Shows(Golden("level-1")));
 }
 
 TEST_F(RealWindow, ClosingTheWindowEndsTheProgramWithCodeZero) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
-  ASSERT_TRUE(Shows(TitleScreen()));
+  ASSERT_TRUE(Shows(Golden("title")));
   x_->RequestClose(window_);
   EXPECT_EQ(game_->WaitExit(kPatience), 0) << ReadFile(GameLog());
 }
@@ -65,12 +65,12 @@ class LargeDesktop : public RealWindow {
 
 TEST_F(LargeDesktop, OpensAtTheLargestWholeScaleAndKeepsItCentredWhenResized) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
-  EXPECT_TRUE(Shows(TitleScreen(), {2, 0, 0}));
+  EXPECT_TRUE(Shows(Golden("title"), {2, 0, 0}));
   // Too small for scale 2: back to scale 1, centred on black.
   ResizeWindow(1000, 700);
-  EXPECT_TRUE(Shows(TitleScreen(), {1, 180, 110}));
+  EXPECT_TRUE(Shows(Golden("title"), {1, 180, 110}));
   Type({"Return"});
-  EXPECT_TRUE(Shows(MenuScreen(), {1, 180, 110}));
+  EXPECT_TRUE(Shows(Golden("menu"), {1, 180, 110}));
 }
 
 using NoDisplay = WindowTest;
