@@ -12,9 +12,9 @@ find_program(SNIRKEL_GZIP gzip REQUIRED)
 # A tool that runs on the build machine while the build makes code for another one (the
 # browser): compiled in one go by the build machine's own C++ compiler. `output` is the
 # tool's path; the sources are relative to the source tree, the rest of ARGN goes to the
-# compiler as it stands.
+# compiler as it stands, and LIBS after the sources.
 function(snirkel_host_tool target output)
-  cmake_parse_arguments(PARSE_ARGV 2 tool "" "" "SOURCES;DEPENDS;FLAGS")
+  cmake_parse_arguments(PARSE_ARGV 2 tool "" "" "SOURCES;DEPENDS;FLAGS;LIBS")
   find_program(SNIRKEL_HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
   list(TRANSFORM tool_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
   get_filename_component(folder ${output} DIRECTORY)
@@ -22,7 +22,7 @@ function(snirkel_host_tool target output)
     OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
     COMMAND ${SNIRKEL_HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${tool_FLAGS}
-            ${tool_SOURCES} -o ${output}
+            ${tool_SOURCES} ${tool_LIBS} -o ${output}
     DEPENDS ${tool_SOURCES} ${tool_DEPENDS}
     COMMENT "Building ${target} for the build machine"
     VERBATIM)

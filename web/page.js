@@ -16,12 +16,16 @@ var SnirkelPage = (() => {
   // A running audio context costs about a percent of a core even in silence, so it sleeps
   // between tones; waking it takes a few milliseconds.
   const kAudioRestMillis = 1000;
+  const kPictureWidth = 640;
+  const kPictureHeight = 480;
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', {alpha: false});
   const startButton = document.getElementById('start');
   const endedLine = document.getElementById('ended');
   const notice = document.getElementById('notice');
+  const lines = document.getElementById('lines');
+  const footer = document.querySelector('footer');
 
   let storage = 'loading';
   let state = 'loading';  // then 'ready' (start button), 'running', 'ended' or 'failed'
@@ -91,14 +95,29 @@ var SnirkelPage = (() => {
 
   // --- the picture ---
 
-  // Whole device pixels per picture pixel, as large as the window allows.
-  function fitCanvas() {
+  // Whole device pixels per picture pixel when the window has room for one at least, else
+  // the largest fraction that fits; the picture and the lines under it centred, all whole.
+  function fitPicture() {
     const ratio = window.devicePixelRatio || 1;
-    const room = Math.max(0, window.innerHeight - 2 * endedLine.offsetHeight - 16);
-    const scale = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / 640,
-                                                  room * ratio / 480)));
-    canvas.style.width = (640 * scale / ratio) + 'px';
-    canvas.style.height = (480 * scale / ratio) + 'px';
+    const width = document.documentElement.clientWidth;
+    const height = document.documentElement.clientHeight - footer.offsetHeight;
+    const room = Math.max(0, height - lines.offsetHeight);
+    // The small allowance keeps a scale that fits exactly from rounding down a whole step.
+    const most = Math.min(width * ratio / kPictureWidth, room * ratio / kPictureHeight) + 1e-9;
+    const scale = most >= 1 ? Math.floor(most) : most;
+    const deviceWidth = Math.floor(kPictureWidth * scale);
+    const deviceHeight = Math.floor(kPictureHeight * scale);
+    const left = Math.floor((width * ratio - deviceWidth) / 2) / ratio;
+    const spare = height * ratio - deviceHeight - lines.offsetHeight * ratio;
+    const top = Math.max(0, Math.floor(spare / 2)) / ratio;
+    const across = deviceWidth / ratio / kPictureWidth;
+    const down = deviceHeight / ratio / kPictureHeight;
+    canvas.style.transform = `translate(${left}px, ${top}px) scale(${across}, ${down})`;
+    Object.assign(startButton.style, {
+      left: left + 'px', top: top + 'px',
+      width: deviceWidth / ratio + 'px', height: deviceHeight / ratio + 'px',
+    });
+    lines.style.top = top + deviceHeight / ratio + 'px';
   }
 
   function putPicture(address, x, y, width, height) {
@@ -272,8 +291,19 @@ var SnirkelPage = (() => {
 
   function reportError(line) { console.error('snirkel: ' + line); }
 
-  fitCanvas();
-  window.addEventListener('resize', fitCanvas);
+  // A window moved to a screen of another pixel density fires no resize.
+  function watchPixelRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+      fitPicture();
+      watchPixelRatio();
+    }, {once: true});
+  }
+
+  fitPicture();
+  watchPixelRatio();
+  window.addEventListener('resize', fitPicture);
+  // A line that wraps or a notice that appears takes room from the picture.
+  new ResizeObserver(fitPicture).observe(lines);
   window.addEventListener('keydown', onKeyDown);
   document.addEventListener('visibilitychange', onVisibilityChange);
   window.addEventListener('pagehide', () => syncDrive());

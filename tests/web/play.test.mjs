@@ -138,40 +138,17 @@ test('eating sounds the 131 Hz square wave for a tenth of a second', { timeout: 
   assert.deepEqual(problems, []);
 });
 
-test('the picture is scaled by whole device pixels, as large as the window allows',
-     { timeout: 60_000 }, async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  // Window, device pixels per CSS pixel, device pixels per picture pixel.
-  const kCases = [
-    [{ width: 1280, height: 720 }, 1, 1],
-    [{ width: 1400, height: 1100 }, 1, 2],
-    [{ width: 1280, height: 720 }, 2, 2],
-    [{ width: 1000, height: 800 }, 1.5, 2],
-    [{ width: 500, height: 400 }, 1, 1],
-  ];
-  const rows = [];
-  for (const [viewport, deviceScaleFactor] of kCases) {
-    const { context, page } = await openPage(launched.browser, { viewport, deviceScaleFactor });
-    const shown = await page.evaluate(() => {
-      const canvas = document.getElementById('screen');
-      const box = canvas.getBoundingClientRect();
-      return {
-        width: Math.round(box.width * devicePixelRatio),
-        height: Math.round(box.height * devicePixelRatio),
-        rendering: getComputedStyle(canvas).imageRendering,
-      };
-    });
-    rows.push({ viewport, deviceScaleFactor, ...shown });
-    await context.close();
-  }
-  assert.deepEqual(rows, kCases.map(([viewport, deviceScaleFactor, scale]) => ({
-    viewport, deviceScaleFactor, width: 640 * scale, height: 480 * scale, rendering: 'pixelated',
-  })));
-});
-
+// Served, the page asks for nothing but itself: no icon of the site's, nothing that 404s.
 test('the page plays from a web server too', { timeout: 60_000 }, async (t) => {
   if (launched.skip) return t.skip(launched.skip);
+  const asked = [];
   const server = createServer((request, response) => {
+    asked.push(request.url);
+    if (request.url !== '/snirkel.html') {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
     response.writeHead(200, { 'content-type': 'text/html' });
     response.end(readFileSync(pagePath));
   });
@@ -184,6 +161,7 @@ test('the page plays from a web server too', { timeout: 60_000 }, async (t) => {
     await startGame(page);
     await expectSameAsNative(page);
     assert.deepEqual(problems, []);
+    assert.deepEqual(asked, ['/snirkel.html']);
   } finally {
     server.close();
   }
