@@ -59,6 +59,10 @@ class SdlPlatform : public Platform {
         frameNanos_(view_->FrameNanos()) {
     SDL_StartTextInput();
     std::string reason;
+    if (options.fullscreen && !view_->ToggleFullscreen(reason)) {
+      std::fprintf(stderr, "snirkel: cannot go fullscreen: %s\n", reason.c_str());
+    }
+    if (!options.sound) return;
     tone_ = ToneOutput::Open(reason);
     if (!tone_) std::fprintf(stderr, "snirkel: no sound (%s); playing silent\n", reason.c_str());
   }
@@ -356,7 +360,13 @@ std::unique_ptr<Platform> CreateSdlPlatform(const SdlOptions& options, std::stri
   CatchEndSignals();
   const std::optional<WindowPlace> remembered =
       options.stateFolder.empty() ? std::nullopt : LoadWindowPlace(options.stateFolder);
-  std::unique_ptr<WindowView> view = WindowView::Open(remembered, error);
+  std::optional<WindowPlace> place = remembered;
+  if (options.scale) {
+    // Where the window goes is still remembered, or left to the window manager.
+    place = place.value_or(WindowPlace{1, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED});
+    place->scale = *options.scale;
+  }
+  std::unique_ptr<WindowView> view = WindowView::Open(place, error);
   if (!view) {
     SDL_Quit();
     return nullptr;

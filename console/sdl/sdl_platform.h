@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/platform.h"
@@ -13,6 +14,10 @@ struct SdlOptions {
   // The folder that holds drive C:; the window's place is remembered there, and
   // screenshots go there when the user has no pictures folder. Empty: neither.
   std::string stateFolder;
+  bool fullscreen = false;
+  // The window's scale for this run instead of the remembered one.
+  std::optional<int> scale;
+  bool sound = true;
 };
 
 // The real machine: a window, the keyboard, the speaker. Gives nullptr and a one-line

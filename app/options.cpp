@@ -1,0 +1,113 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace snirkel {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: snirkel [OPTION]...\n"
+    "Steer a snake through eight levels of walls, as on an early PC.\n"
+    "\n"
+    "  --fullscreen      start in borderless fullscreen\n"
+    "  --window          start in a window\n"
+    "  --scale N         show the screen N times its size (1 to 16)\n"
+    "  --nosound         play silent\n"
+    "  --state-dir DIR   keep drive C:, the replays and the window's place in DIR\n"
+    "  --replay FILE     watch a recorded game again (Escape stops it)\n"
+    "  --headless        with --replay: play it without a window, as fast as it can,\n"
+    "                    and print how it ended\n"
+    "  --picture FILE    with --headless: save the last screen as a PNG file\n"
+    "  --help            show this text and exit\n"
+    "  --version         show the version and exit\n";
+
+bool ParseScale(std::string_view text, int& scale) {
+  const char* end = text.data() + text.size();
+  const auto [stop, failure] = std::from_chars(text.data(), end, scale);
+  return failure == std::errc{} && stop == end && scale >= 1 && scale <= kLargestScale;
+}
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+}  // namespace
+
+std::string_view Usage() {
+  return kUsage;
+}
+
+bool ParseOptions(std::span<const std::string_view> args, Options& options, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view name = args[i];
+    // "--scale=2" as well as "--scale 2".
+    std::optional<std::string_view> attached;
+    if (const std::size_t equals = name.find('=');
+        name.starts_with("--") && equals != std::string_view::npos) {
+      attached = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    const bool takesValue =
+        name == "--scale" || name == "--state-dir" || name == "--replay" || name == "--picture";
+    if (attached && !takesValue) {
+      error = "option " + Quoted(name) + " takes no value";
+      return false;
+    }
+    std::string_view value;
+    if (takesValue) {
+      if (attached) {
+        value = *attached;
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        error = "option " + Quoted(name) + " needs a value";
+        return false;
+      }
+      if (value.empty()) {
+        error = "option " + Quoted(name) + " needs a value";
+        return false;
+      }
+    }
+    if (name == "--help") {
+      options.action = Options::Action::kHelp;
+    } else if (name == "--version") {
+      options.action = Options::Action::kVersion;
+    } else if (name == "--fullscreen") {
+      options.fullscreen = true;
+    } else if (name == "--window") {
+      options.fullscreen = false;
+    } else if (name == "--nosound") {
+      options.sound = false;
+    } else if (name == "--headless") {
+      options.headless = true;
+    } else if (name == "--scale") {
+      int scale = 0;
+      if (!ParseScale(value, scale)) {
+        error = "--scale needs a whole number from 1 to 16, not " + Quoted(value);
+        return false;
+      }
+      options.scale = scale;
+    } else if (name == "--state-dir") {
+      options.stateDir = value;
+    } else if (name == "--replay") {
+      options.replay = value;
+    } else if (name == "--picture") {
+      options.picture = value;
+    } else {
+      error = "unknown option " + Quoted(args[i]);
+      return false;
+    }
+  }
+  if (options.action != Options::Action::kPlay) return true;
+  if (options.headless && options.replay.empty()) {
+    error = "--headless plays a replay: give --replay FILE";
+    return false;
+  }
+  if (!options.picture.empty() && !options.headless) {
+    error = "--picture saves the last screen of --headless";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace snirkel

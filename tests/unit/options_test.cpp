@@ -1,0 +1,81 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace snirkel {
+namespace {
+
+std::string Describe(const Options& o) {
+  std::string text;
+  if (o.action == Options::Action::kHelp) text += "help ";
+  if (o.action == Options::Action::kVersion) text += "version ";
+  if (o.fullscreen) text += *o.fullscreen ? "fullscreen " : "window ";
+  if (o.scale) text += "scale=" + std::to_string(*o.scale) + " ";
+  if (!o.sound) text += "nosound ";
+  if (!o.stateDir.empty()) text += "state=" + o.stateDir + " ";
+  if (!o.replay.empty()) text += "replay=" + o.replay + " ";
+  if (o.headless) text += "headless ";
+  if (!o.picture.empty()) text += "picture=" + o.picture + " ";
+  return text;
+}
+
+TEST(OptionsTest, ReadsTheCommandLine) {
+  const struct {
+    std::vector<std::string_view> args;
+    // What the options say, or the error line when they are refused.
+    std::string_view parsed;
+    std::string_view error;
+  } kCases[] = {
+      {{}, "", ""},
+      {{"--help"}, "help ", ""},
+      {{"--version"}, "version ", ""},
+      {{"--fullscreen"}, "fullscreen ", ""},
+      {{"--fullscreen", "--window"}, "window ", ""},
+      {{"--scale", "3"}, "scale=3 ", ""},
+      {{"--scale=16"}, "scale=16 ", ""},
+      {{"--nosound", "--state-dir", "/tmp/s"}, "nosound state=/tmp/s ", ""},
+      {{"--state-dir=a=b"}, "state=a=b ", ""},
+      {{"--replay", "r.txt", "--headless", "--picture", "o.png"},
+       "replay=r.txt headless picture=o.png ",
+       ""},
+      {{"--replay", "--headless"}, "replay=--headless ", ""},
+      // --help wins over what would be refused, so it always answers.
+      {{"--headless", "--help"}, "help headless ", ""},
+      {{"--frobnicate"}, "", "unknown option '--frobnicate'"},
+      {{"-h"}, "", "unknown option '-h'"},
+      {{"game.txt"}, "", "unknown option 'game.txt'"},
+      {{"--help=yes"}, "", "option '--help' takes no value"},
+      {{"--scale"}, "", "option '--scale' needs a value"},
+      {{"--scale="}, "", "option '--scale' needs a value"},
+      {{"--state-dir", ""}, "", "option '--state-dir' needs a value"},
+      {{"--scale", "0"}, "", "--scale needs a whole number from 1 to 16, not '0'"},
+      {{"--scale", "17"}, "", "--scale needs a whole number from 1 to 16, not '17'"},
+      {{"--scale", "2x"}, "", "--scale needs a whole number from 1 to 16, not '2x'"},
+      {{"--scale", "-1"}, "", "--scale needs a whole number from 1 to 16, not '-1'"},
+      {{"--scale", "99999999999999999999"},
+       "",
+       "--scale needs a whole number from 1 to 16, not '99999999999999999999'"},
+      {{"--headless"}, "", "--headless plays a replay: give --replay FILE"},
+      {{"--replay", "r", "--picture", "p"}, "", "--picture saves the last screen of --headless"},
+  };
+  for (const auto& c : kCases) {
+    Options options;
+    std::string error;
+    const bool ok = ParseOptions(c.args, options, error);
+    std::string line;
+    for (std::string_view arg : c.args) line += std::string(arg) + " ";
+    EXPECT_EQ(ok, c.error.empty()) << line << error;
+    if (ok) {
+      EXPECT_EQ(Describe(options), c.parsed) << line;
+    } else {
+      EXPECT_EQ(error, c.error) << line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace snirkel
