@@ -17,7 +17,15 @@ add_custom_command(OUTPUT ${icon_files}
                    COMMENT "Drawing the icons")
 add_custom_target(snirkel_icons ALL DEPENDS ${icon_files})
 
-install(DIRECTORY ${icon_folder}/ DESTINATION share/icons/hicolor)
-install(FILES packaging/io.github.snirkel.Snirkel.desktop DESTINATION share/applications)
-install(FILES packaging/io.github.snirkel.Snirkel.metainfo.xml DESTINATION share/metainfo)
-install(FILES packaging/snirkel.6 DESTINATION share/man/man6)
+# The software centre's entry and the manual page carry the version and its date.
+set(packaging_folder ${CMAKE_BINARY_DIR}/packaging)
+configure_file(packaging/io.github.snirkel.Snirkel.metainfo.xml.in
+               ${packaging_folder}/io.github.snirkel.Snirkel.metainfo.xml @ONLY)
+configure_file(packaging/snirkel.6.in ${packaging_folder}/snirkel.6 @ONLY)
+
+install(DIRECTORY ${icon_folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES packaging/io.github.snirkel.Snirkel.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${packaging_folder}/io.github.snirkel.Snirkel.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${packaging_folder}/snirkel.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

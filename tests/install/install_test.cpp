@@ -10,6 +10,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/window/child_process.h"
+#include "version.h"
 
 namespace snirkel::testing {
 namespace {
@@ -61,6 +62,12 @@ TEST(Install, PutsTheProgramItsEntriesIconsAndManualPage) {
     EXPECT_EQ(image.height, static_cast<png_uint_32>(size)) << icon;
     png_image_free(&image);
   }
+  // The version is set once, in the build; both files show it.
+  EXPECT_NE(ReadFile(metainfo).find("<release version=\"" + std::string(kVersion) + "\""),
+            std::string::npos)
+      << ReadFile(metainfo);
+  EXPECT_EQ(ReadFile(manual).rfind(".TH SNIRKEL 6 ", 0), 0u) << ReadFile(manual);
+  EXPECT_NE(ReadFile(manual).find("\"Snirkel " + std::string(kVersion) + "\""), std::string::npos);
   CheckWith(temp, {"/usr/bin/desktop-file-validate", desktop});
   CheckWith(temp, {"/usr/bin/appstreamcli", "validate", "--no-net", metainfo});
   CheckWith(temp, {"/usr/bin/man", "--warnings", "-l", manual});
