@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what they need first.
-.PHONY: run test build deps-run deps-test
+.PHONY: run test build deps-run deps-test deb
 
 run: deps-run build
 	./build/play/snirkel
@@ -11,6 +11,11 @@ test: deps-test
 build:
 	cmake --preset play
 	cmake --build --preset play --target snirkel
+
+# The Debian package, built by dpkg-buildpackage from debian/: build/deb/snirkel_VERSION_amd64.deb.
+deb:
+	scripts/install-deps.sh deb
+	scripts/build-deb.sh build/deb
 
 deps-run:
 	scripts/install-deps.sh run

@@ -1,31 +1,59 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running or testing Snirkel needs.
-# Usage: scripts/install-deps.sh [run|test|web]   (default: test, which is a superset)
+# Usage: scripts/install-deps.sh [run|test|web|deb]   (default: test, which is a superset)
+# Every name here is one that each current Debian release has: nothing is pinned to one.
 set -euo pipefail
 
 run_packages=(g++ cmake ninja-build pkg-config gzip libsdl2-dev libpng-dev console-setup-linux)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils evilwm
                appstream desktop-file-utils man-db
-               clang libclang-rt-14-dev valgrind)
+               clang valgrind)
+
+# The Debian package: dpkg-buildpackage, debhelper and lintian.
+deb_packages=(build-essential debhelper dpkg-dev fakeroot lintian)
 
 # The browser page and its tests: Debian's emscripten, Chromium for the tests, Node for both.
 # Node may come from elsewhere with npm inside it; Debian's npm is only wanted without one.
 web_packages=(emscripten chromium nodejs)
 command -v npm >/dev/null 2>&1 || web_packages+=(npm)
 
+mode=${1:-test}
 packages=("${run_packages[@]}")
-if [ "${1:-test}" = test ]; then packages+=("${test_packages[@]}"); fi
-if [ "${1:-test}" = test ] || [ "${1:-test}" = web ]; then packages+=("${web_packages[@]}"); fi
+if [ "$mode" = test ]; then packages+=("${test_packages[@]}"); fi
+if [ "$mode" = test ] || [ "$mode" = web ]; then packages+=("${web_packages[@]}"); fi
+if [ "$mode" = test ] || [ "$mode" = deb ]; then packages+=("${deb_packages[@]}"); fi
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+updated=false
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+update_once() {
+  if [ "$updated" = false ]; then "${sudo[@]}" apt-get update -qq; updated=true; fi
+}
+
+install_missing() {
+  local missing=()
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  update_once
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+install_missing "${packages[@]}"
+
+# The sanitizer and fuzzer runtimes belong to one clang version: the one installed.
+if [ "$mode" = test ]; then
+  major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
+  runtime="libclang-rt-$major-dev"
+  if [ -n "$major" ] && ! installed "$runtime"; then
+    update_once
+    # Older releases keep them in libclang-common-N-dev, which clang already brings.
+    if apt-cache show "$runtime" >/dev/null 2>&1; then install_missing "$runtime"; fi
+  fi
+fi
