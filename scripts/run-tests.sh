@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the release build, the whole suite again under the address
-# and undefined-behaviour sanitizers, the threaded tests under the thread sanitizer, each
-# fuzzer for a bounded time, and the browser page in a headless Chromium.
+# and undefined-behaviour sanitizers, the threaded tests under the thread sanitizer, the
+# Debian package, each fuzzer for a bounded time, and the browser page in a headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +14,9 @@ fi
 cmake --preset release
 cmake --build --preset release
 ctest --preset release
+
+# The Debian package: built by dpkg-buildpackage, lintian, its files, its program in a window.
+ctest --preset package
 
 cmake --preset asan
 cmake --build --preset asan
