@@ -40,5 +40,6 @@ web:
 	cmake --build --preset web
 
 test-web: web
-	cmake --build --preset web --target snirkel_web_replay
+	cmake --preset release
+	cmake --build --preset release --target snirkel_web_replay
 	cd tests/web && npm ci --no-audit --no-fund && npm test

@@ -63,7 +63,6 @@ class Screen {
   void PutText(std::string_view bytes);
   void NewLine();
 
-  bool InGraphicsMode() const { return graphicsMode_; }
   int TextColour() const { return textColour_; }
   int CursorRow() const { return cursorRow_; }
   int CursorColumn() const { return cursorColumn_; }

@@ -12,7 +12,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 export const buildDir = resolve(process.env.SNIRKEL_WEB_BUILD ?? join(here, '../../build/web'));
 export const pagePath = join(buildDir, 'snirkel.html');
 export const pageUrl = pathToFileURL(pagePath).href;
-const replayTool = join(buildDir, 'host/snirkel_web_replay');
+// The native build's, the same game and console code compiled for this machine.
+const replayTool = resolve(process.env.SNIRKEL_REPLAY_TOOL ?? join(here, '../../build/release/snirkel_web_replay'));
 
 export const kWidth = 640;
 export const kHeight = 480;
@@ -129,7 +130,7 @@ export async function storedFile(page, path) {
 // The same run on the native machine: its screen as RGBA and the checkpoint file it wrote.
 export function replay(record, passes) {
   if (!existsSync(replayTool)) {
-    throw new Error(`no ${replayTool}: cmake --build --preset web --target snirkel_web_replay`);
+    throw new Error(`no ${replayTool}: cmake --build --preset release --target snirkel_web_replay`);
   }
   const folder = mkdtempSync(join(tmpdir(), 'snirkel-replay-'));
   try {
