@@ -11,12 +11,14 @@ struct Rgb {
 };
 
 // The default 16-colour VGA palette: channel levels 0, 21, 42, 63 of 63.
+// clang-format off
 inline constexpr std::array<Rgb, 16> kVgaPalette = {{
     {0, 0, 0},       {0, 0, 170},     {0, 170, 0},    {0, 170, 170},
     {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {170, 170, 170},
     {85, 85, 85},    {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
     {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 }};
+// clang-format on
 
 // A captured rectangle of colour indices. The game only ever captures 11x11 squares;
 // a larger capture is refused like an image array that is too small.

@@ -6,6 +6,7 @@ namespace snirkel {
 
 const char* RoutineName(Routine routine) {
   switch (routine) {
+    // clang-format off
     case Routine::ShowTitle: return "ShowTitle";
     case Routine::WaitTitleEnter: return "WaitTitleEnter";
     case Routine::ChooseSpeed: return "ChooseSpeed";
@@ -30,12 +31,14 @@ const char* RoutineName(Routine routine) {
     case Routine::ErrorPause: return "ErrorPause";
     case Routine::ErrorWaitKey: return "ErrorWaitKey";
     case Routine::Ended: return "Ended";
+      // clang-format on
   }
   return "?";
 }
 
 Routine Game::Run(Routine routine) {
   switch (routine) {
+    // clang-format off
     case Routine::MainLoop: return MainLoop();
     case Routine::ShowTitle: return ShowTitle();
     case Routine::WaitTitleEnter: return WaitTitleEnter();
@@ -66,6 +69,7 @@ Routine Game::Run(Routine routine) {
     case Routine::ErrorPause: return ErrorPause();
     case Routine::ErrorWaitKey: return ErrorWaitKey();
     case Routine::Ended: return Routine::Ended;
+      // clang-format on
   }
   return Routine::Ended;
 }

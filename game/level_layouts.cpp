@@ -30,6 +30,7 @@ constexpr std::array<WallRun, 13> kLevel8 = MakeLattice();
 
 std::span<const WallRun> WallRuns(std::int32_t level) {
   switch (level) {
+    // clang-format off
     case 2: return kLevel2;
     case 3: return kLevel3;
     case 4: return kLevel4;
@@ -38,6 +39,7 @@ std::span<const WallRun> WallRuns(std::int32_t level) {
     case 7: return kLevel7;
     case 8: return kLevel8;
     default: return {};
+      // clang-format on
   }
 }
 

@@ -7,7 +7,7 @@ set -euo pipefail
 run_packages=(g++ cmake ninja-build pkg-config gzip libsdl2-dev libpng-dev console-setup-linux)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils evilwm
                appstream desktop-file-utils man-db
-               clang valgrind)
+               clang clang-format valgrind)
 
 # The Debian package: dpkg-buildpackage, debhelper and lintian.
 deb_packages=(build-essential debhelper dpkg-dev fakeroot lintian)

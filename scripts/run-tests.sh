@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the release build, the whole suite again under the address
+# Builds and runs every test: the layering rule, the release build (gcc, warnings as
+# errors), a clang build with warnings as errors, the whole suite again under the address
 # and undefined-behaviour sanitizers, the threaded tests under the thread sanitizer, the
-# Debian package, each fuzzer for a bounded time, and the browser page in a headless Chromium.
+# Debian package, each fuzzer for a bounded time, the browser page in a headless Chromium,
+# and the layout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The game's rules never see the platform.
-if grep -rn --include='*.h' --include='*.cpp' -E '#include [<"]SDL' game/; then
-  echo "game/ must not include SDL" >&2
-  exit 1
-fi
+# The game's rules never see the platform; the backends never see each other.
+scripts/check-layering.sh
 
 cmake --preset release
 cmake --build --preset release
 ctest --preset release
+
+# Built only: what clang warns of that gcc does not.
+cmake --preset clang
+cmake --build --preset clang
 
 # The Debian package: built by dpkg-buildpackage, lintian, its files, its program in a window.
 ctest --preset package
@@ -34,3 +37,6 @@ if ! make test-web; then
   echo "run-tests: the browser tests failed (make test-web)" >&2
   exit 1
 fi
+
+# Last, so that a file laid out wrongly never hides a failing test.
+scripts/check-format.sh

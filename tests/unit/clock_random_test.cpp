@@ -54,8 +54,8 @@ TEST(Clock, ReadingMovesWithTheTimerTickInHundredths) {
   };
   const Case cases[] = {
       {0.0, 0.0f},
-      {0.054, 0.0f},   // before the first tick (54.9 ms)
-      {0.055, 0.05f},  // first tick at 0.0549 s, cut to hundredths
+      {0.054, 0.0f},         // before the first tick (54.9 ms)
+      {0.055, 0.05f},        // first tick at 0.0549 s, cut to hundredths
       {43200.0, 43199.99f},  // noon falls just after a tick at 43199.9989 s
       {12.5 * 3600 + 0.3, 45000.29f},
       {86400.0 + 1.0, 0.98f},  // past midnight wraps

@@ -48,8 +48,8 @@ TEST(ErrorStop, HostFaultsDuringPlay) {
     const char* message;
   };
   const Case cases[] = {
-      {"the folder removed while the game runs",
-       [](const fs::path& w) { fs::remove_all(w); }, "Path not found"},
+      {"the folder removed while the game runs", [](const fs::path& w) { fs::remove_all(w); },
+       "Path not found"},
       {"a folder where the file should be",
        [](const fs::path& w) {
          fs::remove(w / "Stack.Dat");
@@ -71,8 +71,8 @@ TEST(ErrorStop, HostFaultsDuringPlay) {
     HeadlessGame game((windows / "Stack.Dat").string());
     for (KeyText key : {keys::kEnter, keys::Char('3'), keys::kEnter, keys::kDown}) game.Press(key);
     // A few steps of play first, so the file exists and holds a checkpoint.
-    ASSERT_TRUE(game.session.RunUntil([](const Session& s) { return s.game.g.headY >= 66; },
-                                      1'000'000));
+    ASSERT_TRUE(
+        game.session.RunUntil([](const Session& s) { return s.game.g.headY >= 66; }, 1'000'000));
     const std::string before = FileBytes(windows / "Stack.Dat");
     ASSERT_FALSE(before.empty());
     c.fault(windows);

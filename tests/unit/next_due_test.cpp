@@ -99,7 +99,7 @@ struct Left {
   std::int32_t idleCount;
   KeyText lastKey;
   std::string heading;
-  auto operator<=>(const Left&) const = default;
+  bool operator==(const Left&) const = default;
 };
 
 Left LeftBehind(GameFixture& f) {

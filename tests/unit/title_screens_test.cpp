@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/scenario.h"
 #include "tests/support/golden.h"
+#include "tests/support/scenario.h"
 
 namespace snirkel::testing {
 namespace {

@@ -37,9 +37,9 @@
 
 #include "console/screen.h"
 #include "game/game_state.h"
+#include "tests/support/golden.h"
 #include "tests/support/picture.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/golden.h"
 #include "tests/window/child_process.h"
 #include "tests/window/expected_screens.h"
 #include "tests/window/minimiser.h"
