@@ -37,8 +37,9 @@ TEST_F(CommandLine, AnswersWithoutADisplay) {
     EXPECT_EQ(game_->WaitExit(kPatience), c.exitCode) << c.args;
     const std::string said = ReadFile(GameLog());
     EXPECT_EQ(said.substr(0, said.find('\n')), c.firstLine) << c.args << "\n" << said;
-    if (c.exitCode == 2 && !c.keepStdout)
+    if (c.exitCode == 2 && !c.keepStdout) {
       EXPECT_NE(said.find("\nusage: snirkel"), std::string::npos) << said;
+    }
   }
 }
 
