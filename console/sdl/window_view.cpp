@@ -81,6 +81,10 @@ std::unique_ptr<WindowView> WindowView::Open(const std::optional<WindowPlace>& r
   // The window surface is drawn by hand. Through a renderer SDL would draw it with
   // OpenGL, which without a GPU (Mesa's llvmpipe) costs a quarter of a core or more.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // On X11 SDL would take a DirectColor visual where there is one and fill its colour map
+  // with a ramp that is off by a few levels at 16 bits a pixel; a TrueColor visual shows
+  // every colour as exactly as the display's bits allow, at 8 bits a pixel too.
+  SDL_setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 0);
   // Left to itself, SDL falls back on a driver that draws nowhere; only someone who asks
   // for a driver by name gets that.
   const bool driverChosen = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
@@ -123,6 +127,15 @@ std::unique_ptr<WindowView> WindowView::Open(const std::optional<WindowPlace>& r
   }
   if (usable.w >= Screen::kWidth && usable.h >= Screen::kHeight) {
     SDL_SetWindowMinimumSize(view->window_, Screen::kWidth, Screen::kHeight);
+  }
+  // A display that would take the picture but show nothing, or other colours (a colour
+  // map SDL does not fill), must not have a game played on it unseen.
+  const SDL_Surface* surface = SDL_GetWindowSurface(view->window_);
+  if (surface == nullptr || SDL_ISPIXELFORMAT_INDEXED(surface->format->format)) {
+    const std::string reason = surface == nullptr ? SDL_GetError() : "a colour map";
+    error = "the display cannot show the game: its pixels are not ones SDL can draw (" + reason +
+            "); one of 16 or 24 bits a pixel can";
+    return nullptr;
   }
   return view;
 }

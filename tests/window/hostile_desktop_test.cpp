@@ -62,5 +62,29 @@ TEST_F(HostileDesktop, ASecondCopyOnTheSameDriveSaysSoAndTouchesNothing) {
   EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
 }
 
+// Every colour exact up to the display's rounding at 16 bits a pixel; at 8, which SDL
+// cannot draw on, one line that says so: never a game played unseen.
+class ShallowDisplay : public WindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShallowDisplay, ShowsTheSameColoursOrSaysItCannot) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplay({.width = 800, .height = 600, .depth = GetParam()}));
+  if (GetParam() == 8) {
+    ASSERT_NO_FATAL_FAILURE(StartGame({.awaitWindow = false}));
+    EXPECT_EQ(game_->WaitExit(kPatience), 1);
+    const std::string said = ReadFile(GameLog());
+    EXPECT_EQ(said.rfind("snirkel: the display cannot show the game: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(LeftNothingBehind());
+    return;
+  }
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  EXPECT_TRUE(Shows(TitleScreen())) << ReadFile(GameLog());
+  Type({"Return"});
+  EXPECT_TRUE(Shows(MenuScreen()));
+  EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
+}
+
+INSTANTIATE_TEST_SUITE_P(BitsAPixel, ShallowDisplay, ::testing::Values(16, 8));
+
 }  // namespace
 }  // namespace snirkel::testing

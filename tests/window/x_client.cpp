@@ -3,7 +3,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <map>
 #include <thread>
+#include <vector>
 
 #include "console/screen.h"
 
@@ -34,19 +37,20 @@ Channel ChannelOf(unsigned long mask) {
   return channel;
 }
 
-int Level(unsigned long pixel, Channel channel) {
-  return static_cast<int>((pixel >> channel.shift) & ((1ul << channel.bits) - 1));
+// A level as a channel of that many bits holds it; a colour map's channel (no mask) is
+// taken whole.
+int Cut(int level, Channel channel) {
+  return channel.bits == 0 || channel.bits >= 8 ? level : level >> (8 - channel.bits);
 }
 
-int Cut(std::uint8_t level, Channel channel) {
-  return channel.bits >= 8 ? level : level >> (8 - channel.bits);
-}
-
-int VgaIndex(unsigned long pixel, Channel red, Channel green, Channel blue) {
+// The colour the display shows, which for a visual with a colour map (DirectColor,
+// PseudoColor) is what the map holds, not the pixel's bits.
+int VgaIndex(const XColor& shown, Channel red, Channel green, Channel blue) {
   for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
     const Rgb& c = kVgaPalette[i];
-    if (Level(pixel, red) == Cut(c.r, red) && Level(pixel, green) == Cut(c.g, green) &&
-        Level(pixel, blue) == Cut(c.b, blue)) {
+    if (Cut(shown.red >> 8, red) == Cut(c.r, red) &&
+        Cut(shown.green >> 8, green) == Cut(c.g, green) &&
+        Cut(shown.blue >> 8, blue) == Cut(c.b, blue)) {
       return static_cast<int>(i);
     }
   }
@@ -108,15 +112,25 @@ std::optional<Picture> XClient::Capture(WindowId window) {
   const Channel green = ChannelOf(image->green_mask);
   const Channel blue = ChannelOf(image->blue_mask);
   Picture picture{attributes.width, attributes.height, {}};
-  picture.colours.resize(static_cast<std::size_t>(picture.width * picture.height));
+  const std::size_t count = static_cast<std::size_t>(picture.width * picture.height);
+  std::vector<unsigned long> pixels(count);
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      picture.colours[static_cast<std::size_t>(y * picture.width + x)] =
-          VgaIndex(pixel, red, green, blue);
+      pixels[static_cast<std::size_t>(y * picture.width + x)] = XGetPixel(image, x, y);
     }
   }
   XDestroyImage(image);
+  // One question to the server for the few pixel values there are.
+  std::vector<unsigned long> distinct = pixels;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  std::vector<XColor> shown(distinct.size());
+  for (std::size_t i = 0; i < distinct.size(); ++i) shown[i].pixel = distinct[i];
+  XQueryColors(display_, attributes.colormap, shown.data(), static_cast<int>(shown.size()));
+  std::map<unsigned long, int> indexOf;
+  for (const XColor& colour : shown) indexOf[colour.pixel] = VgaIndex(colour, red, green, blue);
+  picture.colours.resize(count);
+  for (std::size_t i = 0; i < count; ++i) picture.colours[i] = indexOf[pixels[i]];
   return picture;
 }
 
