@@ -41,8 +41,22 @@ int FittingScale(const SDL_Rect& area) {
   return std::max(1, std::min(area.w / Screen::kWidth, area.h / Screen::kHeight));
 }
 
+}  // namespace
+
+PictureSize SizeToFit(int scale, int width, int height) {
+  const int whole = std::min({scale, width / Screen::kWidth, height / Screen::kHeight});
+  if (whole >= 1) return {Screen::kWidth * whole, Screen::kHeight * whole};
+  // Below scale 1, as large as fits and the same shape, to the pixel.
+  const int shrunk = std::max(1, std::min(width, height * Screen::kWidth / Screen::kHeight));
+  return {shrunk, std::max(1, shrunk * Screen::kHeight / Screen::kWidth)};
+}
+
+namespace {
+
+constexpr int kAnyScale = 1 << 16;
+
 struct Placing {
-  int scale = 1;
+  PictureSize size{Screen::kWidth, Screen::kHeight};
   int x = SDL_WINDOWPOS_UNDEFINED;
   int y = SDL_WINDOWPOS_UNDEFINED;
   SDL_Rect usable{0, 0, Screen::kWidth, Screen::kHeight};
@@ -55,7 +69,7 @@ Placing Place(const std::optional<WindowPlace>& remembered) {
   if (SDL_GetDisplayUsableBounds(0, &placing.usable) != 0) {
     placing.usable = {0, 0, Screen::kWidth, Screen::kHeight};
   }
-  placing.scale = FittingScale(placing.usable);
+  placing.size = SizeToFit(kAnyScale, placing.usable.w, placing.usable.h);
   if (!remembered) return placing;
   const SDL_Point middle{remembered->x + Screen::kWidth * remembered->scale / 2,
                          remembered->y + Screen::kHeight * remembered->scale / 2};
@@ -65,12 +79,12 @@ Placing Place(const std::optional<WindowPlace>& remembered) {
       continue;
     }
     placing.usable = usable;
-    placing.scale = std::min(remembered->scale, FittingScale(usable));
+    placing.size = SizeToFit(remembered->scale, usable.w, usable.h);
     placing.x = remembered->x;
     placing.y = remembered->y;
     return placing;
   }
-  placing.scale = std::min(remembered->scale, placing.scale);
+  placing.size = SizeToFit(remembered->scale, placing.usable.w, placing.usable.h);
   return placing;
 }
 
@@ -105,12 +119,11 @@ std::unique_ptr<WindowView> WindowView::Open(const std::optional<WindowPlace>& r
   }
   auto view = std::make_unique<WindowView>(Key{});
   const Placing placing = Place(remembered);
-  int scale = placing.scale;
   const SDL_Rect usable = placing.usable;
   // Left to SDL (the middle of the display) or to the window manager, unless remembered.
   view->window_ =
-      SDL_CreateWindow("Snirkel", placing.x, placing.y, Screen::kWidth * scale,
-                       Screen::kHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      SDL_CreateWindow("Snirkel", placing.x, placing.y, placing.size.width, placing.size.height,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (view->window_ == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -118,11 +131,10 @@ std::unique_ptr<WindowView> WindowView::Open(const std::optional<WindowPlace>& r
   // The frame must fit on the desktop too, once the window manager has said how large it is.
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(view->window_, &top, &left, &bottom, &right) == 0) {
-    const int fitting = std::max(1, std::min((usable.w - left - right) / Screen::kWidth,
-                                             (usable.h - top - bottom) / Screen::kHeight));
-    if (fitting < scale) {
-      scale = fitting;
-      SDL_SetWindowSize(view->window_, Screen::kWidth * scale, Screen::kHeight * scale);
+    const PictureSize fitting =
+        SizeToFit(kAnyScale, usable.w - left - right, usable.h - top - bottom);
+    if (fitting.width < placing.size.width) {
+      SDL_SetWindowSize(view->window_, fitting.width, fitting.height);
     }
   }
   if (usable.w >= Screen::kWidth && usable.h >= Screen::kHeight) {
@@ -190,9 +202,10 @@ bool WindowView::PrepareSurface() {
     surface_ = surface;
     surfaceWidth_ = surface->w;
     surfaceHeight_ = surface->h;
-    scale_ = FittingScale({0, 0, surfaceWidth_, surfaceHeight_});
-    originX_ = (surfaceWidth_ - Screen::kWidth * scale_) / 2;
-    originY_ = (surfaceHeight_ - Screen::kHeight * scale_) / 2;
+    picture_ = SizeToFit(kAnyScale, surfaceWidth_, surfaceHeight_);
+    scale_ = picture_.width / Screen::kWidth;  // 0: below scale 1
+    originX_ = (surfaceWidth_ - picture_.width) / 2;
+    originY_ = (surfaceHeight_ - picture_.height) / 2;
     for (std::size_t i = 0; i < colours_.size(); ++i) {
       colours_[i] =
           SDL_MapRGB(surface->format, kVgaPalette[i].r, kVgaPalette[i].g, kVgaPalette[i].b);
@@ -222,6 +235,21 @@ void WindowView::DrawRows(const Screen& screen, int x1, int y1, int x2, int y2) 
           static_cast<Uint8*>(surface_->pixels) + outY * surface_->pitch + left * bytesPerPixel;
       StoreRow(row_.data(), right - left, out, bytesPerPixel);
     }
+  }
+}
+
+void WindowView::DrawShrunk(const Screen& screen) {
+  const int bytesPerPixel = surface_->format->BytesPerPixel;
+  row_.resize(static_cast<std::size_t>(picture_.width));
+  const std::uint8_t* pixels = screen.Pixels();
+  for (int y = 0; y < picture_.height; ++y) {
+    const std::uint8_t* source = pixels + y * Screen::kHeight / picture_.height * Screen::kWidth;
+    for (int x = 0; x < picture_.width; ++x) {
+      row_[static_cast<std::size_t>(x)] = colours_[source[x * Screen::kWidth / picture_.width]];
+    }
+    auto* out = static_cast<Uint8*>(surface_->pixels) + (originY_ + y) * surface_->pitch +
+                originX_ * bytesPerPixel;
+    StoreRow(row_.data(), picture_.width, out, bytesPerPixel);
   }
 }
 
@@ -259,6 +287,15 @@ void WindowView::Present(Screen& screen) {
   const bool locked = SDL_MUSTLOCK(surface_);
   if (locked && SDL_LockSurface(surface_) != 0) {
     whole_ = true;
+    return;
+  }
+  if (scale_ == 0) {
+    // Few pixels to send, and no row of the screen is a row of the picture: all of it.
+    if (whole_) SDL_FillRect(surface_, nullptr, colours_[0]);
+    DrawShrunk(screen);
+    if (locked) SDL_UnlockSurface(surface_);
+    SDL_UpdateWindowSurface(window_);
+    whole_ = false;
     return;
   }
   if (whole_) {

@@ -14,8 +14,19 @@
 
 namespace snirkel {
 
-// The window that shows the screen memory: integer-scaled with nearest neighbour, centred
-// on black, drawn by hand into the window surface so that only changed rows are sent.
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PictureSize&, const PictureSize&) = default;
+};
+
+// The picture's size in `width` x `height`: at `scale`, or at the largest whole scale below
+// it that fits; where not even scale 1 fits, as large as fits at the screen's shape.
+PictureSize SizeToFit(int scale, int width, int height);
+
+// The window that shows the screen memory: integer-scaled with nearest neighbour (below
+// scale 1 on a display too small for the picture), centred on black, drawn by hand into
+// the window surface so that only changed rows are sent.
 class WindowView {
  public:
   // Gives nullptr and a one-line reason when no window can be opened. A remembered place
@@ -50,6 +61,8 @@ class WindowView {
  private:
   bool PrepareSurface();
   void DrawRows(const Screen& screen, int x1, int y1, int x2, int y2);
+  // The whole picture below scale 1.
+  void DrawShrunk(const Screen& screen);
   // The bands of rows inside `dirty` that differ from what is shown, and now are shown.
   std::vector<DirtyRect> ChangedBands(const Screen& screen, const DirtyRect& dirty);
 
@@ -57,6 +70,8 @@ class WindowView {
   SDL_Surface* surface_ = nullptr;
   int surfaceWidth_ = 0;
   int surfaceHeight_ = 0;
+  PictureSize picture_;
+  // 0 below scale 1.
   int scale_ = 1;
   int originX_ = 0;
   int originY_ = 0;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "console/sdl/window_view.h"
 #include "tests/window/window_fixture.h"
 
 namespace snirkel::testing {
@@ -85,6 +86,62 @@ TEST_P(ShallowDisplay, ShowsTheSameColoursOrSaysItCannot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BitsAPixel, ShallowDisplay, ::testing::Values(16, 8));
+
+// The screen at half size: each pixel of the picture is the screen's top-left one of its
+// 2x2 square, as nearest-neighbour scaling takes it.
+Picture HalfSize(const Screen& screen) {
+  Picture half{Screen::kWidth / 2, Screen::kHeight / 2, {}};
+  for (int y = 0; y < half.height; ++y) {
+    for (int x = 0; x < half.width; ++x) half.colours.push_back(screen.ReadPixel(2 * x, 2 * y));
+  }
+  return half;
+}
+
+Judge Exactly(const Picture& expected) {
+  return [expected](const Picture& shown) -> std::string {
+    if (shown.width != expected.width || shown.height != expected.height) {
+      return "the window is " + std::to_string(shown.width) + "x" + std::to_string(shown.height);
+    }
+    for (int y = 0; y < shown.height; ++y) {
+      for (int x = 0; x < shown.width; ++x) {
+        if (shown.At(x, y) != expected.At(x, y)) {
+          return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is colour " +
+                 std::to_string(shown.At(x, y)) + ", not " + std::to_string(expected.At(x, y));
+        }
+      }
+    }
+    return "";
+  };
+}
+
+TEST(PictureSize, TheLargestWholeScaleThatFitsElseTheLargestPictureOfTheScreensShape) {
+  constexpr int kAny = 100;
+  const struct {
+    int scale, width, height;
+    PictureSize size;
+  } kCases[] = {
+      {kAny, 1400, 1000, {1280, 960}}, {1, 1400, 1000, {640, 480}},  {kAny, 640, 480, {640, 480}},
+      {kAny, 320, 240, {320, 240}},    {kAny, 320, 480, {320, 240}}, {kAny, 639, 480, {639, 479}},
+      {kAny, 800, 100, {133, 99}},     {3, 1919, 1440, {1280, 960}}, {kAny, 0, 0, {1, 1}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(SizeToFit(c.scale, c.width, c.height), c.size)
+        << "scale " << c.scale << " in " << c.width << "x" << c.height;
+  }
+}
+
+TEST_F(HostileDesktop, AScreenTooSmallForThePictureShowsItWholeAtHalfSize) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplay({.width = 320, .height = 240}));
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  EXPECT_TRUE(Sees(Exactly(HalfSize(TitleScreen()))));
+  const std::optional<Geometry> where = x_->Where(window_);
+  ASSERT_TRUE(where);
+  EXPECT_EQ(where->x, 0);
+  EXPECT_EQ(where->y, 0);
+  Type({"Return"});
+  EXPECT_TRUE(Sees(Exactly(HalfSize(MenuScreen()))));
+  EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
+}
 
 }  // namespace
 }  // namespace snirkel::testing

@@ -34,8 +34,9 @@ class XClient {
   std::optional<WindowId> WaitForWindow(const std::string& title,
                                         std::chrono::milliseconds timeout);
   // The window's pixels as VGA colour indices, -1 where a pixel is no VGA colour; nothing
-  // if the window cannot be read (gone, or partly off the screen). On a true-colour display
-  // of fewer bits a channel, a VGA colour is its channels cut to those bits.
+  // if the window cannot be read (gone, or partly off the screen). A pixel's colour is the
+  // one the display shows (through its colour map where it has one); on a display of fewer
+  // bits a channel, a VGA colour is its channels cut to those bits.
   std::optional<Picture> Capture(WindowId window);
   // What a window manager sends when the user closes the window.
   void RequestClose(WindowId window);
