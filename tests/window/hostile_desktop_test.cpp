@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/sdl/window_view.h"
+#include "tests/support/golden.h"
 #include "tests/window/window_fixture.h"
 
 namespace snirkel::testing {
@@ -79,20 +80,20 @@ TEST_P(ShallowDisplay, ShowsTheSameColoursOrSaysItCannot) {
     return;
   }
   ASSERT_NO_FATAL_FAILURE(StartGame());
-  EXPECT_TRUE(Shows(TitleScreen())) << ReadFile(GameLog());
+  EXPECT_TRUE(Shows(Golden("title"))) << ReadFile(GameLog());
   Type({"Return"});
-  EXPECT_TRUE(Shows(MenuScreen()));
+  EXPECT_TRUE(Shows(Golden("menu")));
   EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
 }
 
 INSTANTIATE_TEST_SUITE_P(BitsAPixel, ShallowDisplay, ::testing::Values(16, 8));
 
-// The screen at half size: each pixel of the picture is the screen's top-left one of its
-// 2x2 square, as nearest-neighbour scaling takes it.
-Picture HalfSize(const Screen& screen) {
-  Picture half{Screen::kWidth / 2, Screen::kHeight / 2, {}};
+// The picture at half size: each pixel is the top-left one of its 2x2 square, as
+// nearest-neighbour scaling takes it.
+Picture HalfSize(const Picture& whole) {
+  Picture half{whole.width / 2, whole.height / 2, {}};
   for (int y = 0; y < half.height; ++y) {
-    for (int x = 0; x < half.width; ++x) half.colours.push_back(screen.ReadPixel(2 * x, 2 * y));
+    for (int x = 0; x < half.width; ++x) half.colours.push_back(whole.At(2 * x, 2 * y));
   }
   return half;
 }
@@ -133,13 +134,13 @@ TEST(PictureSize, TheLargestWholeScaleThatFitsElseTheLargestPictureOfTheScreensS
 TEST_F(HostileDesktop, AScreenTooSmallForThePictureShowsItWholeAtHalfSize) {
   ASSERT_NO_FATAL_FAILURE(StartDisplay({.width = 320, .height = 240}));
   ASSERT_NO_FATAL_FAILURE(StartGame());
-  EXPECT_TRUE(Sees(Exactly(HalfSize(TitleScreen()))));
+  EXPECT_TRUE(Sees(Exactly(HalfSize(Golden("title")))));
   const std::optional<Geometry> where = x_->Where(window_);
   ASSERT_TRUE(where);
   EXPECT_EQ(where->x, 0);
   EXPECT_EQ(where->y, 0);
   Type({"Return"});
-  EXPECT_TRUE(Sees(Exactly(HalfSize(MenuScreen()))));
+  EXPECT_TRUE(Sees(Exactly(HalfSize(Golden("menu")))));
   EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
 }
 
