@@ -43,7 +43,10 @@ class Session : public HostMachine {
   Due NextDue() const override { return game.NextDue(routine); }
   void RunRoutine() override { StepOnce(); }
   void RunIdle(std::uint64_t passes) override { game.RunIdle(routine, passes); }
-  void PushKey(KeyText key) override { console.keys.Push(key); }
+  void PushKey(KeyText key) override {
+    if (console.recorder) console.recorder->Key(console.Passes(), key);
+    console.keys.Push(key);
+  }
   void End(int exitCode) override;
 
   bool Ended() const { return routine == Routine::Ended; }

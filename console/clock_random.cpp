@@ -6,12 +6,15 @@
 namespace snirkel {
 
 namespace {
-constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
 constexpr std::int64_t kHundredthsPerDay = 24LL * 60 * 60 * 100;
 }  // namespace
 
+std::int64_t ClockTick(double secondsSinceMidnight) {
+  return static_cast<std::int64_t>(std::floor(secondsSinceMidnight * kTicksPerSecond));
+}
+
 float ClockReading(double secondsSinceMidnight) {
-  const double ticks = std::floor(secondsSinceMidnight * kTicksPerSecond);
+  const auto ticks = static_cast<double>(ClockTick(secondsSinceMidnight));
   auto hundredths = static_cast<std::int64_t>(std::floor(ticks / kTicksPerSecond * 100.0 + 1e-9));
   hundredths %= kHundredthsPerDay;
   if (hundredths < 0) hundredths += kHundredthsPerDay;

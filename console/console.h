@@ -7,6 +7,8 @@
 #include "console/input.h"
 #include "console/music.h"
 #include "console/platform.h"
+#include "console/replay_recorder.h"
+#include "console/replayed_clock.h"
 #include "console/screen.h"
 
 namespace snirkel {
@@ -21,6 +23,10 @@ class Console {
 
   Screen screen;
   KeyBuffer keys;
+  // When set, what comes in is recorded; the keys by whoever puts them into the buffer.
+  ReplayRecorder* recorder = nullptr;
+  // When set, the clock is a replay's.
+  ReplayedClock* replayedClock = nullptr;
 
   // One pass: never waits. The backend is serviced every so many passes, not every one.
   KeyText PollKey() {
@@ -29,7 +35,12 @@ class Console {
   }
 
   void PlayTone(std::string_view music);
-  float SecondsSinceMidnight() { return ClockReading(platform_.SecondsSinceMidnight(*this)); }
+  float SecondsSinceMidnight() {
+    const double seconds =
+        replayedClock ? replayedClock->Read(passes_) : platform_.SecondsSinceMidnight(*this);
+    if (recorder) recorder->Clock(passes_, seconds);
+    return ClockReading(seconds);
+  }
   void Reseed(double x) { random_.Reseed(x); }
   float NextRandom() { return random_.NextRandom(); }
 

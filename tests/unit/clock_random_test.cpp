@@ -66,5 +66,24 @@ TEST(Clock, ReadingMovesWithTheTimerTickInHundredths) {
   }
 }
 
+// A replay keeps only the tick of each reading; the time it gives back must read the same.
+TEST(ClockTest, EveryTickOfTheDayComesBackFromItsReplayedTime) {
+  EXPECT_EQ(ClockTick(0.0), 0);
+  EXPECT_EQ(ClockTick(0.054), 0);
+  EXPECT_EQ(ClockTick(0.055), 1);
+  EXPECT_EQ(ClockTick(43200.0), 786520);  // 43200 x 1193180 / 65536 = 786520.02
+  const std::int64_t lastTick = ClockTick(86400.0);
+  EXPECT_EQ(lastTick, 1573040);
+  int wrong = 0;
+  for (std::int64_t tick = 0; tick <= lastTick; ++tick) {
+    const double seconds = TickSeconds(tick);
+    const double start = static_cast<double>(tick) / kTicksPerSecond;
+    if (ClockTick(seconds) != tick || ClockReading(seconds) != ClockReading(start + 1e-9)) {
+      if (++wrong < 5) ADD_FAILURE() << "tick " << tick;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
 }  // namespace snirkel

@@ -1,0 +1,206 @@
+#include "console/replay_format.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "console/clock_random.h"
+
+namespace snirkel {
+namespace {
+
+constexpr std::string_view kMagic = "snirkel replay ";
+// The largest tick a time of day can fall in.
+const std::int64_t kLastTick = ClockTick(24.0 * 60 * 60);
+
+// The words of a line, split at single blanks.
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t start = 0;
+  while (start <= line.size()) {
+    const std::size_t blank = std::min(line.find(' ', start), line.size());
+    words.push_back(line.substr(start, blank - start));
+    start = blank + 1;
+  }
+  return words;
+}
+
+// Plain decimal digits, no sign, at most `max`.
+std::optional<std::uint64_t> Number(std::string_view word, std::uint64_t max) {
+  std::uint64_t value = 0;
+  if (word.empty() || word.size() > 20 || (word.size() > 1 && word[0] == '0')) return std::nullopt;
+  const auto [end, failure] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (failure != std::errc{} || end != word.data() + word.size() || value > max) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool PlainText(std::string_view line) {
+  for (const char c : line) {
+    if (c < ' ' || c > '~') return false;
+  }
+  return true;
+}
+
+class Reader {
+ public:
+  explicit Reader(ReplayError& error) : error_(error) {}
+
+  bool Header(std::string_view line) {
+    if (!PlainText(line) || !line.starts_with(kMagic)) return Fail("not a Snirkel replay");
+    const std::optional<std::uint64_t> version = Number(line.substr(kMagic.size()), 1'000'000);
+    if (!version || *version == 0) return Fail("not a Snirkel replay");
+    if (*version > kReplayVersion) {
+      return Fail("made by a newer Snirkel (replay format " + std::to_string(*version) +
+                  "; this one reads format " + std::to_string(kReplayVersion) + ")");
+    }
+    return true;
+  }
+
+  bool Line(std::string_view line) {
+    if (stopped_) return Fail(full_ ? "comes after \"full\"" : "comes after the end");
+    if (!PlainText(line)) return Fail("not a line of a replay (bytes that are not text)");
+    if (line.starts_with("#")) return true;
+    const std::vector<std::string_view> words = Words(line);
+    const std::string_view kind = words[0];
+    // Blanks doubled, leading or trailing make empty words: not a line the recorder writes.
+    const bool blanks = std::ranges::find(words, std::string_view()) != words.end();
+    if (!blanks) {
+      if (kind == "key" && (words.size() == 3 || words.size() == 4)) return Key(words);
+      if (kind == "clock" && words.size() == 4) return Clock(words);
+      if (kind == "end" && words.size() == 3) return End(words);
+      if (kind == "full" && words.size() == 1) {
+        stopped_ = full_ = true;
+        return true;
+      }
+    }
+    return Fail("not a line of a replay: \"" + std::string(line.substr(0, 40)) +
+                (line.size() > 40 ? "...\"" : "\""));
+  }
+
+  void Finish() { replay.endPass = lastPass_; }
+  void At(std::size_t line) { line_ = line; }
+
+  Replay replay;
+
+ private:
+  bool Fail(std::string message) {
+    error_.line = line_;
+    error_.message = std::move(message);
+    return false;
+  }
+
+  // Every line's pass, no earlier than the one before.
+  std::optional<std::uint64_t> Pass(std::string_view word) {
+    const std::optional<std::uint64_t> pass = Number(word, kMaxReplayPass);
+    if (!pass) {
+      Fail("the pass must be a whole number up to " + std::to_string(kMaxReplayPass) + ", not \"" +
+           std::string(word.substr(0, 24)) + "\"");
+      return std::nullopt;
+    }
+    if (*pass < lastPass_) {
+      Fail("pass " + std::to_string(*pass) + " comes after pass " + std::to_string(lastPass_));
+      return std::nullopt;
+    }
+    lastPass_ = *pass;
+    return pass;
+  }
+
+  bool Key(const std::vector<std::string_view>& words) {
+    const std::optional<std::uint64_t> pass = Pass(words[1]);
+    if (!pass) return false;
+    const std::optional<std::uint64_t> first = Number(words[2], 255);
+    const std::optional<std::uint64_t> second =
+        words.size() == 4 ? Number(words[3], 255) : std::optional<std::uint64_t>(0);
+    // An extended key is byte 0 and its scan code; an ordinary key is one byte, never 0.
+    if (!first || !second || (words.size() == 4) != (*first == 0)) {
+      return Fail("a key is one byte from 1 to 255, or 0 and a scan code up to 255");
+    }
+    const KeyText key = words.size() == 4 ? KeyText::Extended(static_cast<std::uint8_t>(*second))
+                                          : KeyText::Ordinary(static_cast<std::uint8_t>(*first));
+    replay.keys.push_back({*pass, key});
+    return true;
+  }
+
+  bool Clock(const std::vector<std::string_view>& words) {
+    const std::optional<std::uint64_t> pass = Pass(words[1]);
+    if (!pass) return false;
+    const std::optional<std::uint64_t> read = Number(words[2], kMaxReplayPass);
+    if (!read || (!replay.clocks.empty() && *read <= replay.clocks.back().read)) {
+      return Fail("the clock's reads must count up");
+    }
+    const std::optional<std::uint64_t> tick = Number(words[3], kLastTick);
+    if (!tick) return Fail("a clock tick is a whole number up to " + std::to_string(kLastTick));
+    replay.clocks.push_back({*pass, *read, static_cast<std::int64_t>(*tick), line_});
+    return true;
+  }
+
+  bool End(const std::vector<std::string_view>& words) {
+    const std::optional<std::uint64_t> pass = Pass(words[1]);
+    if (!pass) return false;
+    const std::optional<std::uint64_t> code = Number(words[2], 255);
+    if (!code) return Fail("an exit code is a whole number up to 255");
+    replay.exitCode = static_cast<int>(*code);
+    stopped_ = true;
+    return true;
+  }
+
+  ReplayError& error_;
+  std::size_t line_ = 0;
+  std::uint64_t lastPass_ = 0;
+  bool stopped_ = false;
+  bool full_ = false;
+};
+
+}  // namespace
+
+std::string ReplayHeaderLine() {
+  return std::string(kMagic) + std::to_string(kReplayVersion) + "\n";
+}
+
+std::string ReplayKeyLine(std::uint64_t pass, KeyText key) {
+  std::string line = "key " + std::to_string(pass) + " " + std::to_string(key.bytes[0]);
+  if (key.length == 2) line += " " + std::to_string(key.bytes[1]);
+  return line + "\n";
+}
+
+std::string ReplayClockLine(std::uint64_t pass, std::uint64_t read, std::int64_t tick) {
+  return "clock " + std::to_string(pass) + " " + std::to_string(read) + " " + std::to_string(tick) +
+         "\n";
+}
+
+std::string ReplayEndLine(std::uint64_t pass, int exitCode) {
+  return "end " + std::to_string(pass) + " " + std::to_string(exitCode) + "\n";
+}
+
+std::string ReplayFullLine() {
+  return "full\n";
+}
+
+std::optional<Replay> ParseReplay(std::string_view text, ReplayError& error) {
+  Reader reader(error);
+  std::size_t number = 0;
+  std::size_t start = 0;
+  // Only whole lines count: what follows the last line end was cut off mid-line.
+  for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
+    std::string_view line = text.substr(start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    reader.At(++number);
+    if (number == 1 ? !reader.Header(line) : !reader.Line(line)) return std::nullopt;
+  }
+  if (number == 0) {
+    reader.At(1);
+    // A file cut inside its first line is still told apart from one of another kind.
+    const std::string_view first = text.substr(0, kMagic.size());
+    if (text.empty() || kMagic.starts_with(first) || text.starts_with(kMagic)) {
+      error = {1, "empty: the recording was cut off before its first line"};
+    } else {
+      error = {1, "not a Snirkel replay"};
+    }
+    return std::nullopt;
+  }
+  reader.Finish();
+  return std::move(reader.replay);
+}
+
+}  // namespace snirkel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "console/input.h"
+
+namespace snirkel {
+
+// Where a replay's lines go, one whole line at a time: a file as the game goes, or memory.
+class ReplaySink {
+ public:
+  virtual ~ReplaySink() = default;
+  virtual void Write(std::string_view line) = 0;
+};
+
+// Turns what comes into the machine into a replay's lines. It sits where keys enter the
+// keyboard buffer and where the clock is read, never in a pass.
+class ReplayRecorder {
+ public:
+  explicit ReplayRecorder(ReplaySink& sink);
+
+  void Key(std::uint64_t pass, KeyText key);
+  // A clock reading, as the platform gave it (before it is cut to ticks).
+  void Clock(std::uint64_t pass, double seconds);
+  void End(std::uint64_t pass, int exitCode);
+
+ private:
+  void Add(const std::string& line);
+
+  ReplaySink& sink_;
+  std::size_t bytes_ = 0;
+  bool stopped_ = false;
+  std::uint64_t reads_ = 0;
+  std::optional<std::int64_t> lastTick_;
+};
+
+}  // namespace snirkel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "console/replay_format.h"
+
+namespace snirkel {
+
+// The clock of a replay: every read gives the tick the recorded run's read of that number
+// found. A read at another pass than in the record means the replay is not of this game;
+// the first such read is kept for the report, and the game goes on.
+class ReplayedClock {
+ public:
+  explicit ReplayedClock(std::vector<ReplayClock> readings) : readings_(std::move(readings)) {}
+
+  double Read(std::uint64_t pass);
+  // The first read that did not fit the record, or a reading the game never made.
+  std::optional<ReplayError> Mismatch() const;
+
+ private:
+  std::vector<ReplayClock> readings_;
+  std::size_t next_ = 0;
+  std::uint64_t reads_ = 0;
+  std::int64_t tick_ = 0;
+  std::optional<ReplayError> mismatch_;
+};
+
+}  // namespace snirkel
