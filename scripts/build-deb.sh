@@ -14,12 +14,19 @@ if [ -z "$version" ] || [ "$version" != "$packaged" ]; then
   exit 1
 fi
 
-# The files git knows of, as they are now, without anything a build left behind.
+# The files git knows of, as they are now, without anything a build left behind; outside a
+# git checkout, every file but the builds.
+sources() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard
+  else
+    find . -path ./build -prune -o -type f -print0
+  fi
+}
 work="$out/src"
 rm -rf "$work"
 mkdir -p "$work/snirkel-$version"
-git ls-files -z --cached --others --exclude-standard |
-  tar -c --null -T - --ignore-failed-read 2>/dev/null | tar -x -C "$work/snirkel-$version"
+sources | tar -c --null -T - --ignore-failed-read 2>/dev/null | tar -x -C "$work/snirkel-$version"
 
 # Debian builds packages without a network; so does this, where the kernel lets it.
 offline=()
