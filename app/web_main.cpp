@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/session.h"
+#include "app/tap_key.h"
 #include "console/dos_path.h"
 #include "console/drive.h"
 #include "console/web/canvas_view.h"
@@ -73,6 +74,12 @@ EMSCRIPTEN_KEEPALIVE bool snirkel_key(const char* key, bool ctrl, bool alt, bool
   const snirkel::KeyText text = snirkel::KeyFromDomKey(key, {ctrl, alt, meta});
   host->platform.PressKey(host->session->console, text);
   return !text.Empty();
+}
+
+// A tap on the picture at screen pixel (x, y): the game's routine says what key it is.
+EMSCRIPTEN_KEEPALIVE void snirkel_tap(int x, int y) {
+  if (!host || !host->session || host->session->Ended()) return;
+  host->platform.PressKey(host->session->console, snirkel::TapKey(host->session->routine, x, y));
 }
 
 EMSCRIPTEN_KEEPALIVE double snirkel_passes() {

@@ -1,6 +1,7 @@
 #include <array>
 
 #include "game/game.h"
+#include "game/speed_menu.h"
 
 namespace snirkel {
 namespace {
@@ -19,9 +20,12 @@ constexpr std::array<SpeedChoice, 5> kSpeedTable = {{
     {keys::Char('5'), 20000},
 }};
 
+// The heading on row 1, then the choices of the speed table in order, one per row.
 constexpr const char* kMenuLines[] = {
     "V\x84lj Din Dators Hastighet:", "1. 486", "2. 166Mhz", "3. 500Mhz", "4. 1000Mhz", "5. 2000Mhz",
 };
+constexpr int kMenuRow = 1;
+constexpr int kFirstChoiceRow = kMenuRow + 1;
 
 }  // namespace
 
@@ -45,12 +49,18 @@ Routine Game::ChooseSpeed() {
   s.ClearScreen();
   s.SetGraphicsMode();
   s.SetTextColour(colour::kYellow);
-  int row = 1;
+  int row = kMenuRow;
   for (const char* line : kMenuLines) {
     s.MoveTextCursor(row++, 1);
     s.PrintText(line);
   }
   return Routine::WaitSpeedKey;
+}
+
+KeyText SpeedChoiceOnRow(int row) {
+  const int choice = row - kFirstChoiceRow;
+  if (choice < 0 || choice >= static_cast<int>(kSpeedTable.size())) return {};
+  return kSpeedTable[static_cast<std::size_t>(choice)].key;
 }
 
 Routine Game::WaitSpeedKey() {

@@ -199,7 +199,7 @@ var SnirkelPage = (() => {
     if (Module._snirkel_tick(performance.now())) return true;
     state = 'ended';
     stopTune();
-    endedLine.textContent = 'Game ended - press any key to play again';
+    endedLine.textContent = 'Game ended - tap or press any key to play again';
     syncDrive();
     return false;
   }
@@ -255,11 +255,36 @@ var SnirkelPage = (() => {
       if (state === 'ready') start(); else run();
       return;
     }
-    // The key comes at the pass that real time has reached, not at the last tick's.
-    if (state !== 'running' || !runOwed()) return;
-    const taken = ccall('snirkel_key', 'number', ['string', 'number', 'number', 'number'],
-                        [event.key, event.ctrlKey, event.altKey, event.metaKey]);
+    const taken = giveKey(event.key, event);
     if (taken && plain(event)) event.preventDefault();
+  }
+
+  // Input comes at the pass that real time has reached, not at the last tick's.
+  function atNow(give) {
+    return state === 'running' && runOwed() && give();
+  }
+
+  // True when the game got a key.
+  function giveKey(key, {ctrlKey = false, altKey = false, metaKey = false} = {}) {
+    return atNow(() => ccall('snirkel_key', 'number', ['string', 'number', 'number', 'number'],
+                             [key, ctrlKey, altKey, metaKey]) !== 0);
+  }
+
+  // A touch begun on the start control or the end line starts a run, whatever it does.
+  let touchBeganIn = null;
+
+  function startByTouch() {
+    if (touchBeganIn === 'ready') start();
+    else if (touchBeganIn === 'ended' && state === 'ended') run();
+    return touchBeganIn !== 'running';
+  }
+
+  function watchTouch() {
+    SnirkelTouch.watch(document.body, canvas, kPictureWidth, kPictureHeight, {
+      down: () => { touchBeganIn = state; },
+      swipe: (key) => { if (!startByTouch()) giveKey(key); },
+      tap: (x, y) => { if (!startByTouch()) atNow(() => Module._snirkel_tap(x, y)); },
+    });
   }
 
   function onVisibilityChange() {
@@ -305,6 +330,7 @@ var SnirkelPage = (() => {
   // A line that wraps or a notice that appears takes room from the picture.
   new ResizeObserver(fitPicture).observe(lines);
   window.addEventListener('keydown', onKeyDown);
+  watchTouch();
   document.addEventListener('visibilitychange', onVisibilityChange);
   window.addEventListener('pagehide', () => syncDrive());
   startButton.addEventListener('click', start);

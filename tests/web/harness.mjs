@@ -50,10 +50,13 @@ export async function launchBrowser() {
 }
 
 // A page on the fake clock, which moves only when the test says: the passes are then exact.
-export async function openPage(browser, { initScript, viewport, deviceScaleFactor, url } = {}) {
+// `phone`: a touch screen, and the page laid out as a phone's browser does.
+export async function openPage(browser, { initScript, viewport, deviceScaleFactor, url, phone } = {}) {
   const context = await browser.newContext({
     viewport: viewport ?? { width: 1280, height: 720 },
     deviceScaleFactor: deviceScaleFactor ?? 1,
+    hasTouch: Boolean(phone),
+    isMobile: Boolean(phone),
   });
   if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();

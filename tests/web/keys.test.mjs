@@ -68,7 +68,7 @@ test('keys reach the game as on the desktop', { timeout: 60_000 }, async (t) => 
 test('any key starts the game and is not passed on', { timeout: 60_000 }, async (t) => {
   if (launched.skip) return t.skip(launched.skip);
   const { page } = await openPage(launched.browser);
-  assert.equal(await page.textContent('#start'), 'Click or press any key to start');
+  assert.equal(await page.textContent('#start'), 'Tap, click or press any key to start');
   await page.keyboard.press('Shift');
   assert.equal(await page.evaluate(() => window.snirkel.state()), 'ready', 'Shift alone started it');
   await page.keyboard.press('ArrowDown');

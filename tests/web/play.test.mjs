@@ -49,7 +49,7 @@ test('the end shows a line under the picture and a key plays again', { timeout: 
     await play(page, [['Enter', 200]]);
   }
   assert.equal(await page.evaluate(() => window.snirkel.state()), 'ended');
-  assert.equal(await page.textContent('#ended'), 'Game ended - press any key to play again');
+  assert.equal(await page.textContent('#ended'), 'Game ended - tap or press any key to play again');
   const line = await page.locator('#ended').boundingBox();
   const picture = await page.locator('#screen').boundingBox();
   assert.ok(line.y >= picture.y + picture.height, 'the line is drawn over the picture');

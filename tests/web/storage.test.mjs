@@ -81,5 +81,5 @@ test('without the Windows folder the game stops with "Path not found"', { timeou
   assert.equal(await page.evaluate(() => window.snirkel.state()), 'running', 'no key asked for');
   await play(page, [['x', 100]]);
   assert.equal(await page.evaluate(() => window.snirkel.state()), 'ended');
-  assert.equal(await page.textContent('#ended'), 'Game ended - press any key to play again');
+  assert.equal(await page.textContent('#ended'), 'Game ended - tap or press any key to play again');
 });
