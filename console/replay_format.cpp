@@ -64,7 +64,7 @@ class Reader {
     const std::vector<std::string_view> words = Words(line);
     const std::string_view kind = words[0];
     // Blanks doubled, leading or trailing make empty words: not a line the recorder writes.
-    const bool blanks = std::ranges::find(words, std::string_view()) != words.end();
+    const bool blanks = std::find(words.begin(), words.end(), std::string_view()) != words.end();
     if (!blanks) {
       if (kind == "key" && (words.size() == 3 || words.size() == 4)) return Key(words);
       if (kind == "clock" && words.size() == 4) return Clock(words);
