@@ -4,6 +4,7 @@
 
 #include "app/session.h"
 #include "console/headless/headless_platform.h"
+#include "console/headless/scripted_input.h"
 
 namespace snirkel {
 
@@ -15,10 +16,9 @@ struct HeadlessGame {
 
   // The key waits in the keyboard buffer now, for whichever poll comes next.
   bool Press(KeyText key) { return session.console.keys.Push(key); }
-  void PressAt(std::uint64_t pass, KeyText key) {
-    platform.PressAt(pass, key);
-    session.console.ServiceAt(pass);
-  }
+  // Plays the script on the host loop, on modelled time, until the program ends or waits
+  // on input the script no longer holds.
+  HostLoop::Result RunScript() { return HostLoop(session, script, script).Run(); }
 
   Console& console() { return session.console; }
   Screen& screen() { return session.console.screen; }
@@ -27,6 +27,7 @@ struct HeadlessGame {
 
   HeadlessPlatform platform;
   Session session;
+  ScriptedInput script;
 };
 
 }  // namespace snirkel

@@ -57,10 +57,12 @@ int Play(const snirkel::Options& options) {
   sdl.fullscreen = options.fullscreen.value_or(false);
   sdl.scale = options.scale;
   sdl.sound = options.sound;
-  std::unique_ptr<snirkel::Platform> platform = snirkel::CreateSdlPlatform(sdl, error);
-  if (!platform) return Fail(error);
-  snirkel::Session session(*platform, *checkpointPath);
-  return session.Run();
+  std::unique_ptr<snirkel::SdlHost> host = snirkel::CreateSdlHost(sdl, error);
+  if (!host) return Fail(error);
+  snirkel::Session session(*host, *checkpointPath);
+  host->Show(session.console.screen);
+  snirkel::HostLoop(session, *host, *host).Run();
+  return session.ExitCode();
 }
 
 }  // namespace

@@ -4,13 +4,6 @@
 
 namespace snirkel {
 
-void Session::Quit() {
-  // A closed window ends the program like EndProgram, from any screen.
-  console.EndProgram();
-  quitExitCode_ = console.QuitExitCode();
-  routine = Routine::Ended;
-}
-
 int Session::Run() {
   while (StepOnce()) {
   }
@@ -27,6 +20,7 @@ bool Session::RunUntil(const std::function<bool(const Session&)>& done,
   return false;
 }
 
+// A closed window or a signal ends the program like EndProgram, from any screen.
 void Session::End(int exitCode) {
   if (routine == Routine::Ended) return;
   console.EndProgram();

@@ -21,10 +21,6 @@ class Session : public HostMachine {
   // Runs one routine; false once the program has ended.
   bool StepOnce() {
     if (routine == Routine::Ended) return false;
-    if (console.QuitRequested()) {
-      Quit();
-      return false;
-    }
     routine = game.Step(routine);
     return routine != Routine::Ended;
   }
@@ -58,8 +54,6 @@ class Session : public HostMachine {
   Routine routine = Routine::ShowTitle;
 
  private:
-  void Quit();
-
   std::optional<int> quitExitCode_;
 };
 

@@ -28,9 +28,9 @@ class Console {
   // When set, the clock is a replay's.
   ReplayedClock* replayedClock = nullptr;
 
-  // One pass: never waits. The backend is serviced every so many passes, not every one.
+  // One pass: never waits. The host loop feeds the keys in between passes.
   KeyText PollKey() {
-    if (++passes_ >= nextService_) nextService_ = platform_.Service(*this);
+    ++passes_;
     return keys.Pop();
   }
 
@@ -53,29 +53,12 @@ class Console {
   std::uint64_t Passes() const { return passes_; }
   // Passes whose polls found the keyboard empty, counted in one go.
   void CountIdlePasses(std::uint64_t passes) { passes_ += passes; }
-  // Lets a backend ask to be serviced sooner, for example when a key is scripted.
-  void ServiceAt(std::uint64_t pass) {
-    if (pass < nextService_) nextService_ = pass;
-  }
-  // A closed window ends the program from any screen, with exit code 0; a signal
-  // with its own code.
-  void RequestQuit(int exitCode = 0) {
-    if (!quitRequested_) quitExitCode_ = exitCode;
-    quitRequested_ = true;
-  }
-  bool QuitRequested() const { return quitRequested_; }
-  int QuitExitCode() const { return quitExitCode_; }
-  RandomSource& Random() { return random_; }
-  MusicPlayer& Music() { return music_; }
 
  private:
   Platform& platform_;
   RandomSource random_;
   MusicPlayer music_;
   std::uint64_t passes_ = 0;
-  std::uint64_t nextService_ = 0;
-  bool quitRequested_ = false;
-  int quitExitCode_ = 0;
 };
 
 }  // namespace snirkel

@@ -1,22 +1,18 @@
 #pragma once
 
-#include <cstdint>
-
 #include "console/music.h"
 
 namespace snirkel {
 
 class Console;
 
-// What a backend provides: it keeps the pace, feeds keys in, shows the screen, plays
-// the tone and tells the time. The console calls it; the game never sees it.
+// What a backend provides to the console: it plays the tone and tells the time. The pace,
+// the keys and the picture are the host loop's (HostClock, HostEvents); the game never
+// sees either.
 class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Called from PollKey once the pass count reaches the value it returned last time
-  // (0 at first): take events into the key buffer, present, sleep to keep real time.
-  virtual std::uint64_t Service(Console& console) = 0;
   // Seconds since midnight of the clock the game reads (not yet cut to ticks).
   virtual double SecondsSinceMidnight(const Console& console) = 0;
   virtual void StartTune(const Tune& tune, const Console& console) = 0;

@@ -1,22 +1,11 @@
 #include "console/headless/headless_platform.h"
 
-#include <limits>
-
 namespace snirkel {
 
 double ToneRecord::Seconds() const {
   double total = 0;
   for (const ToneSegment& segment : tune) total += segment.seconds;
   return total;
-}
-
-std::uint64_t HeadlessPlatform::Service(Console& console) {
-  const std::uint64_t now = console.Passes();
-  while (!pending_.empty() && pending_.begin()->first <= now) {
-    console.keys.Push(pending_.begin()->second);
-    pending_.erase(pending_.begin());
-  }
-  return pending_.empty() ? std::numeric_limits<std::uint64_t>::max() : pending_.begin()->first;
 }
 
 double HeadlessPlatform::SecondsSinceMidnight(const Console& console) {

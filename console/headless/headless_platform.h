@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +20,8 @@ struct ToneRecord {
   double Seconds() const;
 };
 
-// The test machine: scripted keys, a modelled clock, recorded tones, no window.
+// The test machine's services: a modelled clock, recorded tones, no window. Its keys come
+// from a script (ScriptedInput) or straight into the keyboard buffer.
 class HeadlessPlatform : public Platform {
  public:
   static constexpr double kNoon = 12 * 60 * 60;
@@ -29,12 +29,6 @@ class HeadlessPlatform : public Platform {
   explicit HeadlessPlatform(double startSecondsSinceMidnight = kNoon)
       : startSeconds_(startSecondsSinceMidnight) {}
 
-  // The key reaches the keyboard buffer once the pass count reaches `pass`. The console
-  // must be told too (Console::ServiceAt) when the key is scripted in the middle of a run.
-  void PressAt(std::uint64_t pass, KeyText key) { pending_.emplace(pass, key); }
-  bool HasPendingKeys() const { return !pending_.empty(); }
-
-  std::uint64_t Service(Console& console) override;
   double SecondsSinceMidnight(const Console& console) override;
   void StartTune(const Tune& tune, const Console& console) override;
   void StopTune(const Console& console) override;
@@ -47,7 +41,6 @@ class HeadlessPlatform : public Platform {
   double startSeconds_;
   // Reading the clock takes time too, so a loop that only reads it still sees it move.
   std::uint64_t clockReads_ = 0;
-  std::multimap<std::uint64_t, KeyText> pending_;
 };
 
 }  // namespace snirkel

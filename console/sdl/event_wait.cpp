@@ -1,25 +1,29 @@
 #include "console/sdl/event_wait.h"
 
 #include <SDL_syswm.h>
+
+#include <algorithm>
+
+#include "console/sdl/signals.h"
+
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(__unix__)
+#define SNIRKEL_POLL_X11 1
 #include <poll.h>
 
 #include <ctime>
-
-#include "console/sdl/pacer.h"
+#endif
 
 namespace snirkel {
 namespace {
 
 constexpr std::int64_t kNanosPerMilli = 1'000'000;
-constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-// SDL is asked at least this often anyway, for what it watches besides the socket: signals
-// turned into a quit, input-method messages, events other threads post.
-constexpr std::int64_t kLookEveryNanos = 16 * kNanosPerMilli;
+// The fallback cannot watch for signals: it looks for one at least this often.
+constexpr std::int64_t kFallbackLookNanos = 500 * kNanosPerMilli;
 
 }  // namespace
 
 EventWait::EventWait(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
+#if SNIRKEL_POLL_X11
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -30,27 +34,27 @@ EventWait::EventWait(SDL_Window* window) {
 #endif
 }
 
-bool EventWait::Wait(std::int64_t nanos) {
-  if (xSocket_ < 0) {
-    // SDL waits in whole milliseconds; the pacer makes up for the rounding later.
-    const int millis = static_cast<int>((nanos + kNanosPerMilli / 2) / kNanosPerMilli);
-    return millis > 0 && SDL_WaitEventTimeout(nullptr, millis) == 1;
+bool EventWait::Wait(std::optional<std::int64_t> nanos) {
+#if SNIRKEL_POLL_X11
+  if (xSocket_ >= 0) {
+    pollfd watched[2] = {{xSocket_, POLLIN, 0}, {EndSignalFd(), POLLIN, 0}};
+    const nfds_t count = watched[1].fd >= 0 ? 2 : 1;
+    timespec timeout{};
+    if (nanos) {
+      const std::int64_t wait = std::max<std::int64_t>(0, *nanos);
+      timeout = {static_cast<std::time_t>(wait / 1'000'000'000),
+                 static_cast<long>(wait % 1'000'000'000)};
+    }
+    // Ready, or cut short by a signal (-1): either way there is something to look at.
+    return ppoll(watched, count, nanos ? &timeout : nullptr, nullptr) != 0;
   }
-  bool look = lookSoon_;
-  if (!look) {
-    pollfd socket{xSocket_, POLLIN, 0};
-    const timespec timeout{static_cast<std::time_t>(nanos / kNanosPerSecond),
-                           static_cast<long>(nanos % kNanosPerSecond)};
-    // Ready, or a signal came (-1): either way SDL has something to say.
-    look = ppoll(&socket, 1, &timeout, nullptr) != 0;
-  }
-  const std::int64_t now = SteadyNanos();
-  if (look || now - lastLookNanos_ >= kLookEveryNanos) {
-    lookSoon_ = false;
-    lastLookNanos_ = now;
-    return true;
-  }
-  return false;
+#endif
+  const std::int64_t wait = std::clamp<std::int64_t>(nanos.value_or(kFallbackLookNanos), 0,
+                                                     kFallbackLookNanos);
+  // In whole milliseconds, rounded up: a wait that ends early only comes back for the rest.
+  const int millis = static_cast<int>((wait + kNanosPerMilli - 1) / kNanosPerMilli);
+  if (millis > 0) SDL_WaitEventTimeout(nullptr, millis);
+  return true;
 }
 
 }  // namespace snirkel

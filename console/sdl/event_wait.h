@@ -3,27 +3,24 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace snirkel {
 
-// Sleeping until input may have come. On X11 this watches the server's socket itself: SDL
-// makes a dozen system calls every time it looks at the connection, which at a hundred
-// waits a second was most of what the idle game cost. Elsewhere SDL does the waiting.
+// Sleeping until input or an end signal may have come, or a time-out. On X11 (POSIX) this
+// polls the server's socket and the end signals' pipe itself: SDL makes a dozen system calls
+// every time it looks at the connection, and it would not wake for a signal. Elsewhere (the
+// portable fallback, Windows) SDL does the waiting, and looks now and then for a signal.
 class EventWait {
  public:
   explicit EventWait(SDL_Window* window);
 
-  // Sleeps up to `nanos`, less if input may have come; true when SDL must be asked for
-  // events now.
-  bool Wait(std::int64_t nanos);
-  // A round trip to the X server (a present) may have left events inside Xlib, where the
-  // socket does not show them.
-  void LookSoon() { lookSoon_ = true; }
+  // Sleeps up to `nanos` (no time-out when empty), less if input or an end signal may have
+  // come; true when SDL must be asked for events now.
+  bool Wait(std::optional<std::int64_t> nanos);
 
  private:
   int xSocket_ = -1;
-  bool lookSoon_ = false;
-  std::int64_t lastLookNanos_ = 0;
 };
 
 }  // namespace snirkel

@@ -4,12 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "console/host_loop.h"
 #include "console/platform.h"
+#include "console/screen.h"
 
 namespace snirkel {
 
 struct SdlOptions {
-  // Off only for the benchmark that shows what pacing saves.
+  // Off only for the benchmark that shows what pacing saves: passes run as fast as they
+  // can, on a clock that jumps to whatever the loop would sleep until.
   bool paced = true;
   // The folder that holds drive C:; the window's place is remembered there, and
   // screenshots go there when the user has no pictures folder. Empty: neither.
@@ -20,8 +23,14 @@ struct SdlOptions {
   bool sound = true;
 };
 
-// The real machine: a window, the keyboard, the speaker. Gives nullptr and a one-line
-// reason when there is no display to open a window on.
-std::unique_ptr<Platform> CreateSdlPlatform(const SdlOptions& options, std::string& error);
+// The real machine: a window, the keyboard, the speaker, and the host loop's clock and
+// events over them. The window shows the screen it is given before the loop runs.
+class SdlHost : public Platform, public HostClock, public HostEvents {
+ public:
+  virtual void Show(Screen& screen) = 0;
+};
+
+// Gives nullptr and a one-line reason when there is no display to open a window on.
+std::unique_ptr<SdlHost> CreateSdlHost(const SdlOptions& options, std::string& error);
 
 }  // namespace snirkel

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "console/end_signal.h"
-
 namespace snirkel {
 
-// SIGINT, SIGTERM and SIGHUP end the program cleanly, display given back, with the
-// usual exit code of 128 plus the signal's number.
+// SIGINT, SIGTERM and SIGHUP end the program cleanly, display given back, with the usual
+// exit code of 128 plus the signal's number (PendingEndSignal). They are never blocked, so a
+// slow call is cut short by one.
 void CatchEndSignals();
+// Readable once an end signal has come: a wait that watches it wakes at once, however
+// close to its start the signal came. -1 where there is none.
+int EndSignalFd();
 
 }  // namespace snirkel

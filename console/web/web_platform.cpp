@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include <limits>
 #include <vector>
 
 namespace snirkel {
@@ -24,10 +23,6 @@ EM_JS(void, PageStopTune, (), { SnirkelPage.stopTune(); });
 EM_JS(void, PageReportError, (const char* line), { SnirkelPage.reportError(UTF8ToString(line)); });
 
 }  // namespace
-
-std::uint64_t WebPlatform::Service(Console&) {
-  return std::numeric_limits<std::uint64_t>::max();
-}
 
 double WebPlatform::SecondsSinceMidnight(const Console& console) {
   const double seconds = PageSecondsSinceMidnight();

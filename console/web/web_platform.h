@@ -11,8 +11,6 @@ namespace snirkel {
 // page's key events between ticks.
 class WebPlatform : public Platform {
  public:
-  // The host runs the passes and takes the keys, so the console need never call it.
-  std::uint64_t Service(Console& console) override;
   double SecondsSinceMidnight(const Console& console) override;
   void StartTune(const Tune& tune, const Console& console) override;
   void StopTune(const Console& console) override;

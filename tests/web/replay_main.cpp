@@ -40,9 +40,6 @@ class ReplayPlatform : public snirkel::Platform {
  public:
   std::deque<ClockEvent> clock;
 
-  std::uint64_t Service(snirkel::Console&) override {
-    return std::numeric_limits<std::uint64_t>::max();
-  }
   double SecondsSinceMidnight(const snirkel::Console& console) override {
     if (clock.empty()) Fail("the game read the clock more often than in the page");
     const ClockEvent reading = clock.front();

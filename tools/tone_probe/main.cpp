@@ -1,19 +1,20 @@
-// Plays one music string on the real machine while keeping time, so that a test can record
-// the speaker through SDL's disk audio driver and measure the tone.
+// Plays one music string on the real machine's speaker and keeps time, so that a test can
+// record it through SDL's disk audio driver and measure the tone.
 // Usage: snirkel_tone_probe MUSIC STOP_MS RUN_MS   (STOP_MS 0: let the tune play out)
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "console/console.h"
 #include "console/sdl/sdl_platform.h"
 
 namespace {
 
-std::uint64_t PassesFor(long millis) {
-  return static_cast<std::uint64_t>(static_cast<double>(millis) / 1000.0 /
-                                    snirkel::kSecondsPerPass);
+void SleepUntil(std::chrono::steady_clock::time_point start, long millis) {
+  std::this_thread::sleep_until(start + std::chrono::milliseconds(millis));
 }
 
 }  // namespace
@@ -26,22 +27,19 @@ int main(int argc, char** argv) {
   const long stopMillis = std::strtol(argv[2], nullptr, 10);
   const long runMillis = std::strtol(argv[3], nullptr, 10);
   std::string error;
-  std::unique_ptr<snirkel::Platform> platform = snirkel::CreateSdlPlatform({}, error);
+  std::unique_ptr<snirkel::SdlHost> platform = snirkel::CreateSdlHost({}, error);
   if (!platform) {
     std::fprintf(stderr, "snirkel_tone_probe: %s\n", error.c_str());
     return 1;
   }
   snirkel::Console console(*platform);
-  // The first poll starts the machine's clock, as the game's first poll does; a tone
-  // started before it would be timed from a later start.
-  console.PollKey();
+  const auto start = std::chrono::steady_clock::now();
   console.PlayTone(argv[1]);
-  const std::uint64_t stopAt = PassesFor(stopMillis);
-  const std::uint64_t endAt = PassesFor(runMillis);
-  while (console.Passes() < endAt && !console.QuitRequested()) {
-    console.PollKey();
-    if (stopMillis > 0 && console.Passes() == stopAt) console.ResetSound();
+  if (stopMillis > 0) {
+    SleepUntil(start, stopMillis);
+    console.ResetSound();
   }
+  SleepUntil(start, runMillis);
   console.EndProgram();
   return 0;
 }
