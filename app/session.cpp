@@ -10,8 +10,7 @@ int Session::Run() {
   return ExitCode();
 }
 
-bool Session::RunUntil(const std::function<bool(const Session&)>& done,
-                       std::uint64_t passBudget) {
+bool Session::RunUntil(const std::function<bool(const Session&)>& done, std::uint64_t passBudget) {
   const std::uint64_t limit = console.Passes() + passBudget;
   while (console.Passes() < limit) {
     if (!StepOnce()) return done(*this);

@@ -116,8 +116,7 @@ HostLoop::Result HostLoop::Run() {
     }
     if (!paused_) CatchUp(now);
     if (ended_ || machine_.NextDue().kind == Due::Kind::kEnded) return Result::kEnded;
-    const std::optional<std::int64_t> until =
-        paused_ ? std::nullopt : WakeTime(machine_.NextDue());
+    const std::optional<std::int64_t> until = paused_ ? std::nullopt : WakeTime(machine_.NextDue());
     // Running late already (the passes cost more than their time): the events are looked
     // at now and then, not at every pass.
     if (until && *until <= clock_.Nanos() && clock_.Nanos() - lastLookNanos_ < kLookEveryNanos) {

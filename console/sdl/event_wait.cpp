@@ -49,8 +49,8 @@ bool EventWait::Wait(std::optional<std::int64_t> nanos) {
     return ppoll(watched, count, nanos ? &timeout : nullptr, nullptr) != 0;
   }
 #endif
-  const std::int64_t wait = std::clamp<std::int64_t>(nanos.value_or(kFallbackLookNanos), 0,
-                                                     kFallbackLookNanos);
+  const std::int64_t wait =
+      std::clamp<std::int64_t>(nanos.value_or(kFallbackLookNanos), 0, kFallbackLookNanos);
   // In whole milliseconds, rounded up: a wait that ends early only comes back for the rest.
   const int millis = static_cast<int>((wait + kNanosPerMilli - 1) / kNanosPerMilli);
   if (millis > 0) SDL_WaitEventTimeout(nullptr, millis);

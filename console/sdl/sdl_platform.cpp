@@ -28,8 +28,8 @@ constexpr std::int64_t kNanosPerMilli = 1'000'000;
 constexpr int kPresentsPerFrame = 8;
 // SDL hands some input on only a while after the X server told it (an input method's text,
 // a focus change it holds back): after any event it is asked again after these delays.
-constexpr std::array<std::int64_t, 3> kFollowUpNanos = {
-    20 * kNanosPerMilli, 100 * kNanosPerMilli, 300 * kNanosPerMilli};
+constexpr std::array<std::int64_t, 3> kFollowUpNanos = {20 * kNanosPerMilli, 100 * kNanosPerMilli,
+                                                        300 * kNanosPerMilli};
 constexpr const char* kTitle = "Snirkel";
 constexpr const char* kPausedTitle = "Snirkel - paused";
 
@@ -243,8 +243,8 @@ void SdlPlatform::SetPaused(bool paused, std::vector<HostEvent>& out) {
   paused_ = paused;
   SDL_SetWindowTitle(view_->Window(), paused ? kPausedTitle : kTitle);
   if (tone_) tone_->Hold(paused);
-  out.push_back({paused ? HostEvent::Kind::kPause : HostEvent::Kind::kResume, {}, 0, Nanos(),
-                 std::nullopt});
+  out.push_back(
+      {paused ? HostEvent::Kind::kPause : HostEvent::Kind::kResume, {}, 0, Nanos(), std::nullopt});
 }
 
 std::optional<std::int64_t> SdlPlatform::PresentDueIn(std::int64_t now) const {

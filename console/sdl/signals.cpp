@@ -47,19 +47,25 @@ void CatchEndSignals() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
-int EndSignalFd() { return wakeRead; }
+int EndSignalFd() {
+  return wakeRead;
+}
 
 #else
 
 namespace {
-extern "C" void OnEndSignal(int signal) { NoteEndSignal(signal); }
+extern "C" void OnEndSignal(int signal) {
+  NoteEndSignal(signal);
+}
 }  // namespace
 
 void CatchEndSignals() {
   for (int signal : {SIGINT, SIGTERM}) std::signal(signal, OnEndSignal);
 }
 
-int EndSignalFd() { return -1; }
+int EndSignalFd() {
+  return -1;
+}
 
 #endif
 

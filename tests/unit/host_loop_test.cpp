@@ -1,5 +1,7 @@
 // The host loop on a fake clock, fake events and a fake game: which passes run at each
 // wake-up, when the steps come, and the pass at which each key is taken.
+#include "console/host_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -7,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "console/host_loop.h"
 
 namespace snirkel::testing {
 namespace {
@@ -93,7 +93,9 @@ HostEvent Key(std::int64_t nanos) {
 HostEvent KeyAtPass(std::uint64_t pass) {
   return {HostEvent::Kind::kKey, keys::kUp, 0, 0, pass};
 }
-HostEvent Other(HostEvent::Kind kind, std::int64_t nanos) { return {kind, {}, 0, nanos, {}}; }
+HostEvent Other(HostEvent::Kind kind, std::int64_t nanos) {
+  return {kind, {}, 0, nanos, {}};
+}
 
 // Live events at their times, scripted ones at their passes; one wait may oversleep.
 struct FakeEvents : HostEvents {
@@ -158,40 +160,93 @@ struct Row {
 TEST(HostLoop, RunsPassesWhenDueAndSleepsBetween) {
   using K = HostEvent::Kind;
   const std::vector<Row> rows = {
-      {"play: one wake-up a step, none on the title", 20000,
-       {{1 * kMilli, Key(1 * kMilli)}}, {}, {}, 0, 350 * kMilli,
+      {"play: one wake-up a step, none on the title",
+       20000,
+       {{1 * kMilli, Key(1 * kMilli)}},
+       {},
+       {},
+       0,
+       350 * kMilli,
        // The key at 1 ms: the count has reached 200, so pass 201 takes it.
-       {0, 201, 20202, 40203, 60204}, {201}, {20202, 40203, 60204}, {101010, 201015, 301020}},
-      {"a turn between steps is taken at the pass its time maps to", 20000,
-       {{1 * kMilli, Key(1 * kMilli)}, {150 * kMilli, Key(150 * kMilli)}}, {}, {}, 0,
-       250 * kMilli, {0, 201, 20202, 30001, 40203}, {201, 30001}, {20202, 40203},
+       {0, 201, 20202, 40203, 60204},
+       {201},
+       {20202, 40203, 60204},
+       {101010, 201015, 301020}},
+      {"a turn between steps is taken at the pass its time maps to",
+       20000,
+       {{1 * kMilli, Key(1 * kMilli)}, {150 * kMilli, Key(150 * kMilli)}},
+       {},
+       {},
+       0,
+       250 * kMilli,
+       {0, 201, 20202, 30001, 40203},
+       {201, 30001},
+       {20202, 40203},
        {101010, 201015}},
-      {"a full buffer typed at once is taken in one burst, one key a pass", 20000,
+      {"a full buffer typed at once is taken in one burst, one key a pass",
+       20000,
        [] {
          std::vector<Timed> live = {{1 * kMilli, Key(1 * kMilli)}};
          for (int i = 0; i < 15; ++i) live.push_back({150 * kMilli, Key(150 * kMilli)});
          return live;
        }(),
-       {}, {}, 0, 250 * kMilli, {0, 201, 20202, 30015, 40203},
+       {},
+       {},
+       0,
+       250 * kMilli,
+       {0, 201, 20202, 30015, 40203},
        {201, 30001, 30002, 30003, 30004, 30005, 30006, 30007, 30008, 30009, 30010, 30011, 30012,
         30013, 30014, 30015},
-       {20202, 40203}, {101010, 201015}},
-      {"a stall of 200 ms is not made up", 20000, {{1 * kMilli, Key(1 * kMilli)}}, {},
-       100 * kMilli, 200 * kMilli, 450 * kMilli, {0, 201, 20202, 40203}, {201}, {20202, 40203},
+       {20202, 40203},
+       {101010, 201015}},
+      {"a stall of 200 ms is not made up",
+       20000,
+       {{1 * kMilli, Key(1 * kMilli)}},
+       {},
+       100 * kMilli,
+       200 * kMilli,
+       450 * kMilli,
+       {0, 201, 20202, 40203},
+       {201},
+       {20202, 40203},
        {301010, 401015}},
-      {"a pause stands still and goes on where it stopped", 20000,
+      {"a pause stands still and goes on where it stopped",
+       20000,
        {{1 * kMilli, Key(1 * kMilli)},
         {150 * kMilli, Other(K::kPause, 150 * kMilli)},
         {1150 * kMilli, Other(K::kResume, 1150 * kMilli)}},
-       {}, {}, 0, 1250 * kMilli,
+       {},
+       {},
+       0,
+       1250 * kMilli,
        // Paused at pass 30000 with 10203 passes left to the step: 51.015 ms after the resume.
        // The pause's wait ends at the resume, the next at the step.
-       {0, 201, 20202, 30000, 30000, 40203}, {201}, {20202, 40203}, {101010, 1201015}},
-      {"speed 1 steps every pass", 0, {{1 * kMilli, Key(1 * kMilli)}}, {}, {}, 0, 1022 * kMicro,
-       {0, 201, 202, 203, 204}, {201}, {202, 203, 204}, {1010, 1015, 1020}},
-      {"scripted keys are taken exactly at their passes", 20000, {},
-       {KeyAtPass(1000), KeyAtPass(30000)}, {}, 0, 250 * kMilli,
-       {0, 1001, 21002, 30001, 41003}, {1001, 30001}, {21002, 41003}, {105010, 205015}},
+       {0, 201, 20202, 30000, 30000, 40203},
+       {201},
+       {20202, 40203},
+       {101010, 1201015}},
+      {"speed 1 steps every pass",
+       0,
+       {{1 * kMilli, Key(1 * kMilli)}},
+       {},
+       {},
+       0,
+       1022 * kMicro,
+       {0, 201, 202, 203, 204},
+       {201},
+       {202, 203, 204},
+       {1010, 1015, 1020}},
+      {"scripted keys are taken exactly at their passes",
+       20000,
+       {},
+       {KeyAtPass(1000), KeyAtPass(30000)},
+       {},
+       0,
+       250 * kMilli,
+       {0, 1001, 21002, 30001, 41003},
+       {1001, 30001},
+       {21002, 41003},
+       {105010, 205015}},
       {"waiting on input, nothing wakes", 20000, {}, {}, {}, 0, 10'000 * kMilli, {0}, {}, {}, {}},
   };
   for (const Row& row : rows) {

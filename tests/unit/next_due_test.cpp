@@ -13,8 +13,7 @@ namespace {
 constexpr std::uint64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 // The main loop on a playfield, 100 passes into the game.
-void Playing(GameFixture& f, const char* heading, std::int32_t speedDelay,
-             std::int32_t idleCount) {
+void Playing(GameFixture& f, const char* heading, std::int32_t speedDelay, std::int32_t idleCount) {
   f.SetUpPlayfield(1);
   f.PlayFrom(66, 66, heading, speedDelay);
   f.g().idleCount = idleCount;
@@ -37,22 +36,26 @@ TEST(NextDue, FollowsTheGamesState) {
   };
   const Case cases[] = {
       {"the title before it is drawn", [](GameFixture&) {}, Due::Now()},
-      {"the title waits for Enter",
-       [](GameFixture& f) { f.RunTo(Routine::WaitTitleEnter); }, Due::OnInput()},
+      {"the title waits for Enter", [](GameFixture& f) { f.RunTo(Routine::WaitTitleEnter); },
+       Due::OnInput()},
       {"a key waits on the title",
        [](GameFixture& f) {
          f.RunTo(Routine::WaitTitleEnter);
          f.game.Press(keys::Char('x'));
        },
        Due::TakesKey()},
-      {"the speed menu", [](GameFixture& f) {
+      {"the speed menu",
+       [](GameFixture& f) {
          f.game.Press(keys::kEnter);
          f.RunTo(Routine::WaitSpeedKey);
-       }, Due::OnInput()},
-      {"the level screen", [](GameFixture& f) {
+       },
+       Due::OnInput()},
+      {"the level screen",
+       [](GameFixture& f) {
          for (KeyText k : {keys::kEnter, keys::Char('5')}) f.game.Press(k);
          f.RunTo(Routine::WaitLevelEnter);
-       }, Due::OnInput()},
+       },
+       Due::OnInput()},
       {"the first arrow", [](GameFixture& f) { f.StartPlaying('5'); }, Due::OnInput()},
       // idleCount 0 of 20000: 20000 idle passes, the next one steps.
       {"just after a step", [](GameFixture& f) { Playing(f, "Right", 20000, 0); },
@@ -78,10 +81,12 @@ TEST(NextDue, FollowsTheGamesState) {
        [](GameFixture& f) { Playing(f, "Right", 2147483647, 2147483647); }, Due::AtPass(100 + 1)},
       // The overflow stops the game before the pass polls; the pause lasts 20000 passes.
       {"the error stop's pause", ErrorPause, Due::AtPass(100 + 20000)},
-      {"the win screen", [](GameFixture& f) {
+      {"the win screen",
+       [](GameFixture& f) {
          f.game.session.routine = Routine::ShowWin;
          f.game.session.StepOnce();
-       }, Due::OnInput()},
+       },
+       Due::OnInput()},
       {"ended", [](GameFixture& f) { f.game.session.End(0); }, Due::Ended()},
   };
   for (const Case& c : cases) {
@@ -137,9 +142,8 @@ TEST(NextDue, IdlePassesInOneGoLeaveWhatOneByOneLeaves) {
     const Due due = inOneGo.game.session.NextDue();
     ASSERT_NE(due.kind, Due::Kind::kTakesKey);
     // Every idle pass there is, or 30000 while the game waits on input.
-    const std::uint64_t idle = due.kind == Due::Kind::kAtPass
-                                   ? due.pass - 1 - inOneGo.game.console().Passes()
-                                   : 30000;
+    const std::uint64_t idle =
+        due.kind == Due::Kind::kAtPass ? due.pass - 1 - inOneGo.game.console().Passes() : 30000;
     ASSERT_GT(idle, 0u);
     for (std::uint64_t i = 0; i < idle; ++i) oneByOne.game.session.StepOnce();
     inOneGo.game.session.RunIdle(idle);

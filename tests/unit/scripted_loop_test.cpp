@@ -15,9 +15,13 @@ namespace {
 // in the very pass before a step; then the snake runs off the right edge, which ends the
 // program.
 const std::multimap<std::uint64_t, KeyText> kScript = {
-    {1000, keys::kEnter}, {2000, keys::Char('x')}, {3000, keys::Char('3')},
-    {9000, keys::kEnter},  {12000, keys::kDown},   {40000, keys::kRight},
-    {40001, keys::kUp},    // dropped: one turn a step
+    {1000, keys::kEnter},
+    {2000, keys::Char('x')},
+    {3000, keys::Char('3')},
+    {9000, keys::kEnter},
+    {12000, keys::kDown},
+    {40000, keys::kRight},
+    {40001, keys::kUp},  // dropped: one turn a step
     {12000 + 1 + 5001 * 9 - 1, keys::kLeft},
 };
 

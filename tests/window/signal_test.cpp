@@ -21,7 +21,7 @@ TEST_F(EndSignal, WakesTheSleepingTitleAtOnce) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sigabbrev_np(signal));
     ASSERT_NO_FATAL_FAILURE(StartGame());
-    ASSERT_TRUE(Shows(TitleScreen()));
+    ASSERT_TRUE(Shows(Golden("title")));
     std::this_thread::sleep_for(1s);  // long asleep
     const auto sent = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(game_->Pid(), signal), 0);
