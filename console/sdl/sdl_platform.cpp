@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "console/end_signal.h"
+#include "console/sdl/display_loss.h"
 #include "console/sdl/event_wait.h"
 #include "console/sdl/key_map.h"
 #include "console/sdl/screenshot.h"
@@ -43,6 +44,7 @@ class SdlPlatform : public SdlHost {
         remembered_(remembered),
         frameNanos_(view_->FrameNanos()) {
     SDL_StartTextInput();
+    OnDisplayLoss([this] { RememberPlace(); });
     std::string reason;
     if (options.fullscreen && !view_->ToggleFullscreen(reason)) {
       std::fprintf(stderr, "snirkel: cannot go fullscreen: %s\n", reason.c_str());

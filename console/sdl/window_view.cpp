@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/sdl/display_loss.h"
+
 namespace snirkel {
 namespace {
 
@@ -117,6 +119,7 @@ std::unique_ptr<WindowView> WindowView::Open(const std::optional<WindowPlace>& r
     error = "no display to open a window on (cannot connect to DISPLAY or WAYLAND_DISPLAY)";
     return nullptr;
   }
+  OnDisplayLoss(nullptr);
   auto view = std::make_unique<WindowView>(Key{});
   const Placing placing = Place(remembered);
   const SDL_Rect usable = placing.usable;
@@ -153,6 +156,7 @@ std::unique_ptr<WindowView> WindowView::Open(const std::optional<WindowPlace>& r
 }
 
 WindowView::~WindowView() {
+  OnDisplayLoss(nullptr);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -144,5 +144,20 @@ TEST_F(HostileDesktop, AScreenTooSmallForThePictureShowsItWholeAtHalfSize) {
   EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
 }
 
+TEST_F(HostileDesktop, TheDisplayGoingAwayEndsTheGameInOneLineAndKeepsThePlace) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplay({.width = 800, .height = 600}));
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  ASSERT_NO_FATAL_FAILURE(StartPlaying("Down"));
+  // The test's own connections go first: Xlib would end the test run with the server.
+  x_.reset();
+  minimiser_.reset();
+  ASSERT_EQ(::kill(display_->ServerPid(), SIGKILL), 0);
+  EXPECT_EQ(game_->WaitExit(kPatience), 1);
+  const std::string said = ReadFile(GameLog());
+  EXPECT_EQ(said, "snirkel: the display went away (the connection to the X server was lost)\n");
+  // Where a display of that size puts the window: in its middle.
+  EXPECT_EQ(ReadStateFile("window.conf"), "scale=1\nx=80\ny=60\n");
+}
+
 }  // namespace
 }  // namespace snirkel::testing
