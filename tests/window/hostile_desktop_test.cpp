@@ -127,10 +127,17 @@ TEST_F(HostileDesktop, AScreenTooSmallForThePictureShowsItWholeAtHalfSize) {
   EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
 }
 
-TEST_F(HostileDesktop, TheDisplayGoingAwayEndsTheGameInOneLineAndKeepsThePlace) {
+// Killed while the game waits for nothing but a key, and while it plays.
+class DisplayGone : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DisplayGone, EndsTheGameInOneLineAndKeepsThePlace) {
   ASSERT_NO_FATAL_FAILURE(StartDisplay({.width = 800, .height = 600}));
   ASSERT_NO_FATAL_FAILURE(StartGame());
-  ASSERT_NO_FATAL_FAILURE(StartPlaying("Down"));
+  if (GetParam()) {
+    ASSERT_NO_FATAL_FAILURE(StartPlaying("Down"));
+  } else {
+    ASSERT_TRUE(Shows(Golden("title")));
+  }
   // The test's own connections go first: Xlib would end the test run with the server.
   x_.reset();
   minimiser_.reset();
@@ -141,6 +148,11 @@ TEST_F(HostileDesktop, TheDisplayGoingAwayEndsTheGameInOneLineAndKeepsThePlace) 
   // Where a display of that size puts the window: in its middle.
   EXPECT_EQ(ReadStateFile("window.conf"), "scale=1\nx=80\ny=60\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Game, DisplayGone, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "InPlay" : "WaitingForAKey";
+                         });
 
 }  // namespace
 }  // namespace snirkel::testing
