@@ -28,7 +28,8 @@ std::vector<std::string> ChangedEnvironment(const EnvironmentChanges& changes) {
   }
   // A sanitizer build of the program would otherwise fail on leaks inside system libraries.
   if (changes.count("LSAN_OPTIONS") == 0 && std::getenv("LSAN_OPTIONS") == nullptr) {
-    result.push_back(std::string("LSAN_OPTIONS=suppressions=") + SNIRKEL_LEAK_SUPPRESSIONS);
+    result.push_back(std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") +
+                     SNIRKEL_LEAK_SUPPRESSIONS);
   }
   return result;
 }
