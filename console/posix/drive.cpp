@@ -79,6 +79,13 @@ bool LockStateFolder(const std::string& folder, std::string& error, std::string&
   if (!MakeFolders(folder, error)) return false;
   // Held by the open descriptor until the program ends; no child inherits it.
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) {
+    // A folder one may write in but not list: the drive in it still works.
+    warning = "no right to read the state folder " + folder +
+              ", so it cannot be locked; nothing stops a second copy of Snirkel from sharing "
+              "drive C:";
+    return true;
+  }
   if (fd < 0) {
     error = "cannot open the state folder " + folder + ": " + std::strerror(errno);
     return false;
