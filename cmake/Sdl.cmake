@@ -1,5 +1,10 @@
 # The real machine: SDL2 window, keyboard, audio and pacing.
 find_package(SDL2 REQUIRED)
+# A static SDL (the Windows build's) names its target apart.
+if(NOT TARGET SDL2::SDL2 AND TARGET SDL2::SDL2-static)
+  add_library(SDL2::SDL2 INTERFACE IMPORTED)
+  target_link_libraries(SDL2::SDL2 INTERFACE SDL2::SDL2-static)
+endif()
 # Screenshots and the icons are PNG files.
 find_package(PNG REQUIRED)
 
@@ -12,7 +17,9 @@ list(FILTER sdl_sources EXCLUDE REGEX ".*/key_map\\.cpp$")
 add_library(snirkel_sdl STATIC ${sdl_sources})
 target_link_libraries(snirkel_sdl PUBLIC snirkel_sdl_keys SDL2::SDL2 PNG::PNG)
 
-include(cmake/Package.cmake)
+if(NOT WIN32)
+  include(cmake/Package.cmake)
+endif()
 
 # The same program without pacing, only to show what pacing saves (bench/window_cpu.sh).
 if(SNIRKEL_BENCH)
