@@ -14,6 +14,16 @@ target_link_libraries(snirkel_sdl_keys PUBLIC snirkel_console SDL2::SDL2)
 
 snirkel_sources(sdl_sources ${CMAKE_SOURCE_DIR}/console/sdl/*.cpp)
 list(FILTER sdl_sources EXCLUDE REGEX ".*/key_map\\.cpp$")
+# A file named NAME_win32.cpp stands in for NAME.cpp on Windows, and is left out elsewhere.
+if(WIN32)
+  foreach(variant IN LISTS sdl_sources)
+    if(variant MATCHES "^(.*)_win32\\.cpp$")
+      list(REMOVE_ITEM sdl_sources ${CMAKE_MATCH_1}.cpp)
+    endif()
+  endforeach()
+else()
+  list(FILTER sdl_sources EXCLUDE REGEX "_win32\\.cpp$")
+endif()
 add_library(snirkel_sdl STATIC ${sdl_sources})
 target_link_libraries(snirkel_sdl PUBLIC snirkel_sdl_keys SDL2::SDL2 PNG::PNG)
 

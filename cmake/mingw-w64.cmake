@@ -16,3 +16,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Programs built here run under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# localtime_r and the other reentrant POSIX calls that mingw-w64 keeps behind this switch.
+set(CMAKE_CXX_FLAGS_INIT "-D_POSIX_THREAD_SAFE_FUNCTIONS")
