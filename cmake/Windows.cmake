@@ -1,7 +1,6 @@
 # The Windows program: one static exe with no console window, and the zip a player unpacks.
 set_target_properties(snirkel PROPERTIES WIN32_EXECUTABLE ON)
-# Nothing beside the exe: the C and C++ runtimes and the thread library go inside it.
-target_link_options(snirkel PRIVATE -static -s)
+target_link_options(snirkel PRIVATE -s -Wl,--gc-sections)
 
 set(SNIRKEL_ZIP_NAME snirkel-${PROJECT_VERSION}-windows-x64)
 set(zip_folder ${CMAKE_BINARY_DIR}/zip/${SNIRKEL_ZIP_NAME})

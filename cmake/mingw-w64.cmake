@@ -16,5 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Programs built here run under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
-# localtime_r and the other reentrant POSIX calls that mingw-w64 keeps behind this switch.
-set(CMAKE_CXX_FLAGS_INIT "-D_POSIX_THREAD_SAFE_FUNCTIONS")
+# Every function in a section of its own, so that the linker keeps only what is called:
+# the exe stays small with all of a static SDL inside. localtime_r and the other
+# reentrant POSIX calls mingw-w64 keeps behind a switch.
+set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections -D_POSIX_THREAD_SAFE_FUNCTIONS")
+# Nothing beside an exe: the C and C++ runtimes and the thread library go inside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

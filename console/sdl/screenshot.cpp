@@ -101,14 +101,6 @@ std::string ScreenshotFolder(const EnvironmentLookup& environment, const std::st
   return stateFolder;
 }
 
-std::string ScreenshotName(const std::tm& local, int number) {
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-  std::string name = std::string("snirkel-") + stamp;
-  if (number > 0) name += "-" + std::to_string(number);
-  return name + ".png";
-}
-
 std::optional<std::string> SaveScreenshot(const Screen& screen, const std::string& folder,
                                           std::time_t when, std::string& error) {
   std::tm local{};

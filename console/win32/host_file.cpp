@@ -1,6 +1,8 @@
-#include "console/host_file.h"
-
 #include <windows.h>
+// windows.h names its own ReplaceFileW so; ours is the one meant here.
+#undef ReplaceFile
+
+#include "console/host_file.h"
 
 #include <algorithm>
 
@@ -134,6 +136,18 @@ std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view
 
   if (const DWORD error = file.Close(); error != 0) return Fault(FileOp::Close, error);
   return std::nullopt;
+}
+
+std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
+  const std::string temporary = path + ".new";
+  std::optional<FileFault> fault = OverwriteFile(temporary, bytes);
+  if (!fault && !MoveFileExW(WideFromUtf8(temporary).c_str(), WideFromUtf8(path).c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    fault = Fault(FileOp::Close, GetLastError());
+  }
+  // What this call opened goes again; whatever was in the way when it could not, stays.
+  if (fault && fault->op != FileOp::OpenWrite) DeleteFileW(WideFromUtf8(temporary).c_str());
+  return fault;
 }
 
 }  // namespace snirkel

@@ -11,6 +11,8 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko: nothing here is .NET or a web page, and asking would need a display.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
+# The 64-bit loader itself: Debian's wine wrapper asks for a 32-bit Wine it does not need.
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
 case "$command" in
   fresh)
@@ -21,7 +23,7 @@ case "$command" in
     wineserver -w
     ;;
   run)
-    exec wine "$@"
+    exec "$wine" "$@"
     ;;
   stop)
     wineserver -k 2>/dev/null || true
