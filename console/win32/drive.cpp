@@ -48,6 +48,27 @@ std::string MessageOf(DWORD error) {
   return message.empty() ? "error " + std::to_string(error) : Utf8FromWide(message);
 }
 
+// Each folder on the way, as mkdir -p makes them, from the one below the drive's root.
+bool MakeFolders(const std::string& path, std::string& error) {
+  for (std::size_t end = 2;;) {
+    end = path.find_first_of("\\/", end + 1);
+    const std::string folder = path.substr(0, end);
+    const std::wstring wide = WideFromUtf8(folder);
+    if (!CreateDirectoryW(wide.c_str(), nullptr)) {
+      const DWORD made = GetLastError();
+      const DWORD attributes = GetFileAttributesW(wide.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        error = "cannot make the folder " + folder + ": " +
+                (made == ERROR_ALREADY_EXISTS ? "a file of that name is in the way"
+                                              : MessageOf(made));
+        return false;
+      }
+    }
+    if (end == std::string::npos) break;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> DriveRootFromEnvironment(std::string& error) {
@@ -67,24 +88,28 @@ bool PrepareDrive(const std::string& root, std::string& error) {
     error = "the folder for drive C: is not set";
     return false;
   }
-  // Each folder on the way, as mkdir -p makes them, from the one below the drive's root.
-  for (std::size_t end = 2;;) {
-    end = windows->find_first_of("\\/", end + 1);
-    const std::string folder = windows->substr(0, end);
-    const std::wstring wide = WideFromUtf8(folder);
-    if (!CreateDirectoryW(wide.c_str(), nullptr)) {
-      const DWORD made = GetLastError();
-      const DWORD attributes = GetFileAttributesW(wide.c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        error = "drive C: cannot make the folder " + folder + ": " +
-                (made == ERROR_ALREADY_EXISTS ? "a file of that name is in the way"
-                                              : MessageOf(made));
-        return false;
-      }
-    }
-    if (end == std::string::npos) break;
+  if (MakeFolders(*windows, error)) return true;
+  error = "drive C: " + error;
+  return false;
+}
+
+bool LockStateFolder(const std::string& folder, std::string& error, std::string&) {
+  if (!MakeFolders(folder, error)) return false;
+  // Held, unshared, until the program ends, when the system closes it and it goes; no
+  // child inherits it.
+  const std::string path = folder + "\\snirkel.lock";
+  const HANDLE lock = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                  nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (lock != INVALID_HANDLE_VALUE) return true;
+  const DWORD lockError = GetLastError();
+  if (lockError == ERROR_SHARING_VIOLATION || lockError == ERROR_ACCESS_DENIED) {
+    error = "Snirkel is already running on drive C: in " + folder +
+            "; only one copy at a time can use it";
+  } else {
+    error = "cannot lock the state folder " + folder + ": " + MessageOf(lockError);
   }
-  return true;
+  return false;
 }
 
 }  // namespace snirkel

@@ -159,5 +159,16 @@ TEST(Win32DriveTest, DriveCIsInLocalAppDataWithItsWindowsFolder) {
   EXPECT_NE(error.find("a file of that name is in the way"), std::string::npos) << error;
 }
 
+TEST(Win32DriveTest, OneCopyAtATimeHoldsTheStateFolder) {
+  const TempDir dir;
+  const std::string folder = dir.File("Snirkel");
+  std::string error;
+  std::string warning;
+  ASSERT_TRUE(LockStateFolder(folder, error, warning)) << error;
+  EXPECT_FALSE(LockStateFolder(folder, error, warning));
+  EXPECT_NE(error.find("already running"), std::string::npos) << error;
+  EXPECT_EQ(warning, "");
+}
+
 }  // namespace
 }  // namespace snirkel
