@@ -10,13 +10,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/dos_path.h"
 #include "console/posix/retry.h"
 
 namespace snirkel {
 namespace {
 
-constexpr std::string_view kWindowsFolderDosPath = "C:\\Windows";
 constexpr std::string_view kDriveFolder = "/snirkel/drive_c";
 constexpr std::string_view kHomeStateFolder = "/.local/state";
 
@@ -31,6 +29,8 @@ std::optional<std::string_view> AbsoluteVariable(const char* name) {
   if (value == nullptr || value[0] != '/') return std::nullopt;
   return WithoutTrailingSlashes(value);
 }
+
+}  // namespace
 
 // Each folder on the way, as mkdir -p makes them.
 bool MakeFolders(const std::string& path, std::string& error) {
@@ -49,8 +49,6 @@ bool MakeFolders(const std::string& path, std::string& error) {
   return true;
 }
 
-}  // namespace
-
 std::optional<std::string> DriveRootFromEnvironment(std::string& error) {
   if (const auto stateHome = AbsoluteVariable("XDG_STATE_HOME")) {
     return std::string(*stateHome) + std::string(kDriveFolder);
@@ -62,17 +60,6 @@ std::optional<std::string> DriveRootFromEnvironment(std::string& error) {
       "neither XDG_STATE_HOME nor HOME names an absolute folder; "
       "there is nowhere to keep drive C:";
   return std::nullopt;
-}
-
-bool PrepareDrive(const std::string& root, std::string& error) {
-  const std::optional<std::string> windows = MapDosPath(kWindowsFolderDosPath, root);
-  if (!windows) {
-    error = "the folder for drive C: is not set";
-    return false;
-  }
-  if (MakeFolders(*windows, error)) return true;
-  error = "drive C: " + error;
-  return false;
 }
 
 bool LockStateFolder(const std::string& folder, std::string& error, std::string& warning) {

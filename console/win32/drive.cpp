@@ -6,13 +6,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/dos_path.h"
 #include "console/win32/win32_failure.h"
 
 namespace snirkel {
 namespace {
 
-constexpr std::string_view kWindowsFolderDosPath = "C:\\Windows";
 constexpr std::string_view kDriveFolder = "\\Snirkel\\drive_c";
 
 bool IsAbsolute(std::wstring_view path) {
@@ -48,6 +46,8 @@ std::string MessageOf(DWORD error) {
   return message.empty() ? "error " + std::to_string(error) : Utf8FromWide(message);
 }
 
+}  // namespace
+
 // Each folder on the way, as mkdir -p makes them, from the one below the drive's root.
 bool MakeFolders(const std::string& path, std::string& error) {
   for (std::size_t end = 2;;) {
@@ -69,8 +69,6 @@ bool MakeFolders(const std::string& path, std::string& error) {
   return true;
 }
 
-}  // namespace
-
 std::optional<std::string> DriveRootFromEnvironment(std::string& error) {
   std::wstring folder = LocalAppData();
   while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
@@ -80,17 +78,6 @@ std::optional<std::string> DriveRootFromEnvironment(std::string& error) {
     return std::nullopt;
   }
   return root + std::string(kDriveFolder);
-}
-
-bool PrepareDrive(const std::string& root, std::string& error) {
-  const std::optional<std::string> windows = MapDosPath(kWindowsFolderDosPath, root);
-  if (!windows) {
-    error = "the folder for drive C: is not set";
-    return false;
-  }
-  if (MakeFolders(*windows, error)) return true;
-  error = "drive C: " + error;
-  return false;
 }
 
 bool LockStateFolder(const std::string& folder, std::string& error, std::string&) {
