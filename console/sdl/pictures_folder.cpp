@@ -1,8 +1,7 @@
-#include "console/sdl/screenshot.h"
-
 #include <sys/stat.h>
 
 #include "console/host_file.h"
+#include "console/sdl/screenshot.h"
 
 namespace snirkel {
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "console/host_file.h"
 #include "console/sdl/indexed_png.h"
-#include "console/sdl/new_file.h"
 
 namespace snirkel {
 namespace {

@@ -58,9 +58,9 @@ bool MakeFolders(const std::string& path, std::string& error) {
       const DWORD made = GetLastError();
       const DWORD attributes = GetFileAttributesW(wide.c_str());
       if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        error = "cannot make the folder " + folder + ": " +
-                (made == ERROR_ALREADY_EXISTS ? "a file of that name is in the way"
-                                              : MessageOf(made));
+        error =
+            "cannot make the folder " + folder + ": " +
+            (made == ERROR_ALREADY_EXISTS ? "a file of that name is in the way" : MessageOf(made));
         return false;
       }
     }
@@ -85,9 +85,9 @@ bool LockStateFolder(const std::string& folder, std::string& error, std::string&
   // Held, unshared, until the program ends, when the system closes it and it goes; no
   // child inherits it.
   const std::string path = folder + "\\snirkel.lock";
-  const HANDLE lock = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                  nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const HANDLE lock =
+      CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (lock != INVALID_HANDLE_VALUE) return true;
   const DWORD lockError = GetLastError();
   if (lockError == ERROR_SHARING_VIOLATION || lockError == ERROR_ACCESS_DENIED) {

@@ -12,7 +12,8 @@ std::filesystem::path MakeFreshFolder(const std::string& prefix) {
   std::mt19937_64 names(entropy());
   // A name taken by another is tried again with the next; a folder is made only new.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path folder = temp / (prefix + "-" + std::to_string(names() % 1'000'000'000));
+    const std::filesystem::path folder =
+        temp / (prefix + "-" + std::to_string(names() % 1'000'000'000));
     std::error_code error;
     if (std::filesystem::create_directory(folder, error)) {
       std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
