@@ -32,4 +32,7 @@ std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view b
 // `error` that names the path.
 std::FILE* CreateNewFile(const std::string& path, bool& taken, std::string& error);
 
+// Removes the file, if it is there; for undoing what a failed write left.
+void RemoveFile(const std::string& path);
+
 }  // namespace snirkel

@@ -167,4 +167,8 @@ std::FILE* CreateNewFile(const std::string& path, bool& taken, std::string& erro
   return out;
 }
 
+void RemoveFile(const std::string& path) {
+  ::unlink(path.c_str());
+}
+
 }  // namespace snirkel

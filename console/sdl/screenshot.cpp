@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "console/host_file.h"
 #include "console/sdl/indexed_png.h"
@@ -52,8 +50,7 @@ std::optional<std::string> SaveScreenshot(const Screen& screen, const std::strin
     reason = std::strerror(errno);
   }
   if (!written) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    RemoveFile(path);
     error = path + ": " + reason;
     return std::nullopt;
   }

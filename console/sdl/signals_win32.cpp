@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <windows.h>
 
+#include "console/end_signal.h"
 #include "console/sdl/signals.h"
 
 namespace snirkel {
@@ -45,8 +46,13 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
+// Windows has no signals to end a program by; its console sends these events instead.
 void CatchEndSignals() {
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+int EndSignalFd() {
+  return -1;
 }
 
 }  // namespace snirkel

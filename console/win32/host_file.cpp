@@ -177,4 +177,8 @@ std::FILE* CreateNewFile(const std::string& path, bool& taken, std::string& erro
   return out;
 }
 
+void RemoveFile(const std::string& path) {
+  DeleteFileW(WideFromUtf8(path).c_str());
+}
+
 }  // namespace snirkel
