@@ -1,18 +1,23 @@
 // Snirkel: the program's entry. Without arguments it plays in the window, as the original
 // did; the options are the port's own.
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/drive_setup.h"
 #include "app/options.h"
+#include "app/replay_headless.h"
+#include "app/replay_load.h"
+#include "app/replay_play.h"
 #include "app/session.h"
-#include "console/dos_path.h"
 #include "console/drive.h"
+#include "console/replay_file.h"
 #include "console/sdl/sdl_platform.h"
-#include "game/checkpoint_file.h"
 #include "version.h"
 
 namespace {
@@ -24,6 +29,7 @@ constexpr bool kPaced = true;
 #endif
 
 constexpr int kUsageExit = 2;
+constexpr int kBadReplayExit = 2;
 
 int Fail(const std::string& line) {
   std::fprintf(stderr, "snirkel: %s\n", line.c_str());
@@ -38,6 +44,29 @@ std::optional<std::string> StateFolder(const snirkel::Options& options, std::str
   return std::filesystem::path(*root).parent_path().string();
 }
 
+snirkel::SdlOptions WindowOptions(const snirkel::Options& options) {
+  snirkel::SdlOptions sdl;
+  sdl.paced = kPaced;
+  sdl.fullscreen = options.fullscreen.value_or(false);
+  sdl.scale = options.scale;
+  sdl.sound = options.sound;
+  return sdl;
+}
+
+// Records every game into the state folder's replays; without a file it is still played.
+int PlayAndRecord(snirkel::Session& session, snirkel::SdlHost& host,
+                  const std::string& stateFolder) {
+  std::string error;
+  std::unique_ptr<snirkel::ReplayFile> file =
+      snirkel::ReplayFile::Create(stateFolder, std::time(nullptr), error);
+  if (!file) std::fprintf(stderr, "snirkel: no replay of this game: %s\n", error.c_str());
+  std::optional<snirkel::ReplayRecorder> recorder;
+  if (file) session.console.recorder = &recorder.emplace(*file);
+  snirkel::HostLoop(session, host, host).Run();
+  if (recorder) recorder->End(session.Passes(), session.ExitCode());
+  return session.ExitCode();
+}
+
 int Play(const snirkel::Options& options) {
   std::string error;
   const std::optional<std::string> stateFolder = StateFolder(options, error);
@@ -45,24 +74,32 @@ int Play(const snirkel::Options& options) {
   std::string warning;
   if (!snirkel::LockStateFolder(*stateFolder, error, warning)) return Fail(error);
   if (!warning.empty()) std::fprintf(stderr, "snirkel: %s\n", warning.c_str());
-  const std::string root = (std::filesystem::path(*stateFolder) / "drive_c").string();
-  if (!snirkel::PrepareDrive(root, error)) return Fail(error);
-  const std::optional<std::string> checkpointPath =
-      snirkel::MapDosPath(snirkel::kCheckpointDosPath, root);
-  if (!checkpointPath) return Fail("cannot map the checkpoint file onto " + root);
+  const std::optional<std::string> checkpointPath = snirkel::PrepareCheckpoint(*stateFolder, error);
+  if (!checkpointPath) return Fail(error);
 
-  snirkel::SdlOptions sdl;
-  sdl.paced = kPaced;
+  snirkel::SdlOptions sdl = WindowOptions(options);
   sdl.stateFolder = *stateFolder;
-  sdl.fullscreen = options.fullscreen.value_or(false);
-  sdl.scale = options.scale;
-  sdl.sound = options.sound;
   std::unique_ptr<snirkel::SdlHost> host = snirkel::CreateSdlHost(sdl, error);
   if (!host) return Fail(error);
   snirkel::Session session(*host, *checkpointPath);
   host->Show(session.console.screen);
-  snirkel::HostLoop(session, *host, *host).Run();
-  return session.ExitCode();
+  return PlayAndRecord(session, *host, *stateFolder);
+}
+
+// A replay in the window at its recorded pace. It touches nothing of the state folder, so
+// it may run beside a game: its drive is a scratch one (or --state-dir's).
+int Watch(const snirkel::Options& options, const snirkel::Replay& replay) {
+  std::string error;
+  snirkel::ReplayDrive drive;
+  if (!snirkel::PrepareReplayDrive(options, drive, error)) return Fail(error);
+  std::unique_ptr<snirkel::SdlHost> host = snirkel::CreateSdlHost(WindowOptions(options), error);
+  if (!host) return Fail(error);
+  snirkel::Session session(*host, drive.checkpointPath);
+  host->Show(session.console.screen);
+  const snirkel::PlaybackOutcome outcome = snirkel::PlayReplay(replay, session, *host, *host);
+  if (!outcome.mismatch) return session.ExitCode();
+  Fail(snirkel::ReplayMismatchLine(options.replay, *outcome.mismatch));
+  return kBadReplayExit;
 }
 
 }  // namespace
@@ -86,9 +123,13 @@ int main(int argc, char** argv) {
     case snirkel::Options::Action::kPlay:
       break;
   }
-  if (!options.replay.empty()) {
-    std::fprintf(stderr, "snirkel: this build cannot play replays yet\n");
-    return kUsageExit;
+  if (options.replay.empty()) return Play(options);
+  // A bad replay is refused before anything is made or opened.
+  const std::optional<snirkel::Replay> replay = snirkel::LoadReplay(options.replay, error);
+  if (!replay) {
+    Fail(error);
+    return kBadReplayExit;
   }
-  return Play(options);
+  if (options.headless) return snirkel::PlayReplayHeadless(options.replay, *replay, options);
+  return Watch(options, *replay);
 }

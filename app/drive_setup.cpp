@@ -1,0 +1,35 @@
+#include "app/drive_setup.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "console/dos_path.h"
+#include "console/drive.h"
+#include "game/checkpoint_file.h"
+
+namespace snirkel {
+
+std::optional<std::string> PrepareCheckpoint(const std::string& stateFolder, std::string& error) {
+  const std::string root = (std::filesystem::path(stateFolder) / "drive_c").string();
+  if (!PrepareDrive(root, error)) return std::nullopt;
+  std::optional<std::string> checkpointPath = MapDosPath(kCheckpointDosPath, root);
+  if (!checkpointPath) error = "cannot map the checkpoint file onto " + root;
+  return checkpointPath;
+}
+
+bool PrepareReplayDrive(const Options& options, ReplayDrive& drive, std::string& error) {
+  std::string folder = options.stateDir;
+  if (folder.empty()) {
+    try {
+      folder = drive.scratch.emplace().File("");
+    } catch (const std::exception& failure) {
+      error = failure.what();
+      return false;
+    }
+  }
+  std::optional<std::string> checkpointPath = PrepareCheckpoint(folder, error);
+  if (checkpointPath) drive.checkpointPath = std::move(*checkpointPath);
+  return checkpointPath.has_value();
+}
+
+}  // namespace snirkel

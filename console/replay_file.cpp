@@ -1,0 +1,128 @@
+#include "console/replay_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+namespace snirkel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kExtension = ".replay";
+// "2026-12-24-081503"
+constexpr std::size_t kStampLength = 17;
+constexpr int kMaxNumber = 99;
+
+// The order in which a replay's name was given: its stamp, then its number.
+std::optional<std::pair<std::string, int>> NameOrder(std::string_view name) {
+  if (!name.ends_with(kExtension) || name.size() < kStampLength + kExtension.size()) {
+    return std::nullopt;
+  }
+  const std::string_view stamp = name.substr(0, kStampLength);
+  for (std::size_t i = 0; i < stamp.size(); ++i) {
+    const bool dash = i == 4 || i == 7 || i == 10;
+    if (dash ? stamp[i] != '-' : (stamp[i] < '0' || stamp[i] > '9')) return std::nullopt;
+  }
+  std::string_view rest = name.substr(kStampLength, name.size() - kStampLength - kExtension.size());
+  int number = 0;
+  if (!rest.empty()) {
+    if (rest[0] != '-' || rest.size() < 2 || rest[1] == '0') return std::nullopt;
+    rest.remove_prefix(1);
+    const auto [end, failure] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+    if (failure != std::errc{} || end != rest.data() + rest.size() || number > kMaxNumber) {
+      return std::nullopt;
+    }
+  }
+  return std::pair(std::string(stamp), number);
+}
+
+std::tm LocalTime(std::time_t when) {
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &when);
+#else
+  localtime_r(&when, &local);
+#endif
+  return local;
+}
+
+}  // namespace
+
+std::string ReplayName(const std::tm& local, int number) {
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  std::string name = stamp;
+  if (number > 0) name += "-" + std::to_string(number);
+  return name + std::string(kExtension);
+}
+
+std::vector<std::string> ReplaysToRemove(std::vector<std::string> names, std::size_t keep) {
+  std::vector<std::pair<std::pair<std::string, int>, std::string>> replays;
+  for (std::string& name : names) {
+    if (auto order = NameOrder(name)) replays.emplace_back(std::move(*order), std::move(name));
+  }
+  std::sort(replays.begin(), replays.end());
+  std::vector<std::string> old;
+  // One place is kept for the replay to come.
+  const std::size_t stay = keep > 0 ? keep - 1 : 0;
+  for (std::size_t i = 0; i + stay < replays.size(); ++i) old.push_back(replays[i].second);
+  return old;
+}
+
+std::unique_ptr<ReplayFile> ReplayFile::Create(const std::string& stateFolder, std::time_t when,
+                                               std::string& error) {
+  const fs::path folder = fs::path(stateFolder) / kReplaysFolder;
+  std::error_code failure;
+  fs::create_directories(folder, failure);
+  if (failure || !fs::is_directory(fs::symlink_status(folder, failure))) {
+    error = folder.string() + ": " + (failure ? failure.message() : "not a folder");
+    return nullptr;
+  }
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(folder, failure), end; !failure && it != end;
+       it.increment(failure)) {
+    if (it->is_regular_file(failure)) names.push_back(it->path().filename().string());
+  }
+  for (const std::string& old : ReplaysToRemove(names, kReplaysKept)) {
+    fs::remove(folder / old, failure);
+  }
+  const std::tm local = LocalTime(when);
+  for (int number = 0; number <= kMaxNumber; ++number) {
+    const fs::path path = folder / ReplayName(local, number);
+    // The state folder is this copy's alone (it is locked), so a name free now stays free.
+    if (fs::symlink_status(path, failure).type() != fs::file_type::not_found) continue;
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    if (file == nullptr) {
+      error = path.string() + ": " + std::strerror(errno);
+      return nullptr;
+    }
+    return std::make_unique<ReplayFile>(file, path.string());
+  }
+  error = "every name for " + ReplayName(local, 0) + " is taken in " + folder.string();
+  return nullptr;
+}
+
+ReplayFile::~ReplayFile() {
+  if (std::fclose(file_) != 0 && !failed_) {
+    std::fprintf(stderr, "snirkel: cannot finish the replay %s: %s\n", path_.c_str(),
+                 std::strerror(errno));
+  }
+}
+
+void ReplayFile::Write(std::string_view line) {
+  if (failed_) return;
+  if (std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0) {
+    return;
+  }
+  failed_ = true;
+  std::fprintf(stderr, "snirkel: cannot write the replay %s: %s; the rest goes unrecorded\n",
+               path_.c_str(), std::strerror(errno));
+}
+
+}  // namespace snirkel

@@ -1,0 +1,97 @@
+#include "console/replay_file.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace snirkel {
+namespace {
+
+using snirkel::testing::TempDir;
+
+TEST(ReplayFileTest, NamesByDateAndTime) {
+  std::tm local{};
+  local.tm_year = 126;
+  local.tm_mon = 11;
+  local.tm_mday = 24;
+  local.tm_hour = 8;
+  local.tm_min = 5;
+  local.tm_sec = 3;
+  EXPECT_EQ(ReplayName(local, 0), "2026-12-24-080503.replay");
+  EXPECT_EQ(ReplayName(local, 12), "2026-12-24-080503-12.replay");
+}
+
+TEST(ReplayFileTest, RemovesTheOldestReplaysAndNothingElse) {
+  const struct {
+    std::vector<std::string> names;
+    std::size_t keep;
+    std::vector<std::string> removed;
+  } kCases[] = {
+      {{}, 3, {}},
+      {{"2026-12-24-080503.replay", "2026-12-23-235959.replay"}, 3, {}},
+      {{"2026-12-24-080503.replay", "2026-12-23-235959.replay"}, 2, {"2026-12-23-235959.replay"}},
+      // Within one second the numbers say the order, and 10 comes after 9.
+      {{"2026-12-24-080503-10.replay", "2026-12-24-080503-9.replay", "2026-12-24-080503.replay"},
+       2,
+       {"2026-12-24-080503.replay", "2026-12-24-080503-9.replay"}},
+      {{"notes.txt", "2026-12-24-080503.replay.txt", "2026-12-24-080503-0.replay",
+        "2026-12-24-08050x.replay", "x2026-12-24-080503.replay", "2026-12-24-080503-1x.replay",
+        "2026-12-24-080503.replay"},
+       1,
+       {"2026-12-24-080503.replay"}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(ReplaysToRemove(c.names, c.keep), c.removed);
+  }
+}
+
+TEST(ReplayFileTest, KeepsTheNewestTwentyAndWritesEachLineAtOnce) {
+  const TempDir temp;
+  const std::filesystem::path folder = temp.path() / "replays";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "keep-me.txt") << "mine";
+  const std::time_t start = 1'800'000'000;
+  std::string last;
+  for (int i = 0; i < 25; ++i) {
+    std::string error;
+    const std::unique_ptr<ReplayFile> file = ReplayFile::Create(temp.path(), start + i, error);
+    ASSERT_TRUE(file) << error;
+    file->Write("snirkel replay 1\n");
+    std::ifstream written(file->Path());
+    std::string line;
+    EXPECT_TRUE(std::getline(written, line));
+    EXPECT_EQ(line, "snirkel replay 1");
+    last = file->Path();
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names.size(), kReplaysKept + 1);
+  EXPECT_TRUE(std::filesystem::exists(folder / "keep-me.txt"));
+  EXPECT_TRUE(std::filesystem::exists(last));
+  // Two in one second get two names.
+  const TempDir other;
+  std::string error;
+  const auto a = ReplayFile::Create(other.path(), start, error);
+  const auto b = ReplayFile::Create(other.path(), start, error);
+  ASSERT_TRUE(a && b) << error;
+  EXPECT_NE(a->Path(), b->Path());
+}
+
+TEST(ReplayFileTest, SaysWhyWhenTheFolderCannotBeMade) {
+  const TempDir temp;
+  std::ofstream(temp.path() / "replays") << "a file in the way";
+  std::string error;
+  EXPECT_FALSE(ReplayFile::Create(temp.path(), 0, error));
+  EXPECT_NE(error.find("replays"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace snirkel
