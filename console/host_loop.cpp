@@ -21,6 +21,14 @@ void HostLoop::Rebase(std::uint64_t pass, std::int64_t nanos) {
 void HostLoop::CatchUp(std::int64_t nanos) {
   while (!ended_) {
     const std::uint64_t passes = machine_.Passes();
+    // Routines that take no pass run before a scripted event at this count, as they ran
+    // before a live one: a replay's key or end then finds the machine where the live one did.
+    const Due due = machine_.NextDue();
+    if (due.kind == Due::Kind::kEnded) return;
+    if (due.kind == Due::Kind::kNow) {
+      machine_.RunRoutine();
+      continue;
+    }
     const std::optional<std::uint64_t> scripted = events_.NextPass();
     if (scripted && *scripted <= passes) {
       batch_.clear();
@@ -37,7 +45,6 @@ void HostLoop::CatchUp(std::int64_t nanos) {
       reached = std::min(reached, *scripted);
       inHand = std::min(inHand, *scripted);
     }
-    const Due due = machine_.NextDue();
     switch (due.kind) {
       case Due::Kind::kEnded:
         return;
@@ -106,22 +113,17 @@ void HostLoop::Take(const HostEvent& event) {
   }
 }
 
-std::optional<std::int64_t> HostLoop::RunDue() {
-  const std::int64_t now = clock_.Nanos();
-  if (!started_) {
-    started_ = true;
-    Rebase(machine_.Passes(), now);
-    lastLookNanos_ = now;
-  }
-  if (!paused_) CatchUp(now);
-  if (paused_ || Ended()) return std::nullopt;
-  return WakeTime(machine_.NextDue());
-}
-
 HostLoop::Result HostLoop::Run() {
   for (;;) {
-    const std::optional<std::int64_t> until = RunDue();
-    if (Ended()) return Result::kEnded;
+    const std::int64_t now = clock_.Nanos();
+    if (!started_) {
+      started_ = true;
+      Rebase(machine_.Passes(), now);
+      lastLookNanos_ = now;
+    }
+    if (!paused_) CatchUp(now);
+    if (ended_ || machine_.NextDue().kind == Due::Kind::kEnded) return Result::kEnded;
+    const std::optional<std::int64_t> until = paused_ ? std::nullopt : WakeTime(machine_.NextDue());
     // Running late already (the passes cost more than their time): the events are looked
     // at now and then, not at every pass.
     if (until && *until <= clock_.Nanos() && clock_.Nanos() - lastLookNanos_ < kLookEveryNanos) {
