@@ -14,8 +14,13 @@ struct HeadlessGame {
                         double startSecondsSinceMidnight = HeadlessPlatform::kNoon)
       : platform(startSecondsSinceMidnight), session(platform, std::move(checkpointHostPath)) {}
 
-  // The key waits in the keyboard buffer now, for whichever poll comes next.
-  bool Press(KeyText key) { return session.console.keys.Push(key); }
+  // The key waits in the keyboard buffer now, for whichever poll comes next; false when the
+  // buffer was full.
+  bool Press(KeyText key) {
+    const int waiting = session.console.keys.Count();
+    session.PushKey(key);
+    return session.console.keys.Count() > waiting;
+  }
   // Plays the script on the host loop, on modelled time, until the program ends or waits
   // on input the script no longer holds.
   HostLoop::Result RunScript() { return HostLoop(session, script, script).Run(); }

@@ -6,7 +6,7 @@
 
 #include "app/headless_game.h"
 #include "tools/autopilot/autopilot.h"
-#include "tools/autopilot/scratch_folder.h"
+#include "app/scratch_folder.h"
 
 namespace snirkel {
 namespace {

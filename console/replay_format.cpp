@@ -126,7 +126,9 @@ class Reader {
     const std::optional<std::uint64_t> pass = Pass(words[1]);
     if (!pass) return false;
     const std::optional<std::uint64_t> read = Number(words[2], kMaxReplayPass);
-    if (!read || (!replay.clocks.empty() && *read <= replay.clocks.back().read)) {
+    if (!read)
+      return Fail("a read's number is a whole number up to " + std::to_string(kMaxReplayPass));
+    if (!replay.clocks.empty() && *read <= replay.clocks.back().read) {
       return Fail("the clock's reads must count up");
     }
     const std::optional<std::uint64_t> tick = Number(words[3], kLastTick);

@@ -22,8 +22,8 @@ double ReplayedClock::Read(std::uint64_t pass) {
   return TickSeconds(tick_);
 }
 
-std::optional<ReplayError> ReplayedClock::Mismatch() const {
-  if (mismatch_ || next_ == readings_.size()) return mismatch_;
+std::optional<ReplayError> ReplayedClock::Mismatch(bool wholeRun) const {
+  if (mismatch_ || !wholeRun || next_ == readings_.size()) return mismatch_;
   return ReplayError{readings_[next_].line, "the recorded run read the clock more often"};
 }
 

@@ -17,8 +17,9 @@ class ReplayedClock {
   explicit ReplayedClock(std::vector<ReplayClock> readings) : readings_(std::move(readings)) {}
 
   double Read(std::uint64_t pass);
-  // The first read that did not fit the record, or a reading the game never made.
-  std::optional<ReplayError> Mismatch() const;
+  // The first read that did not fit the record; after the whole run (`wholeRun`), also a
+  // recorded reading the game never made.
+  std::optional<ReplayError> Mismatch(bool wholeRun) const;
 
  private:
   std::vector<ReplayClock> readings_;

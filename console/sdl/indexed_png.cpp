@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 namespace snirkel {
@@ -60,6 +62,21 @@ bool WriteIndexedPng(std::FILE* out, int width, int height, const std::uint8_t* 
                              static_cast<int>(colours.size()), failure);
   png_destroy_write_struct(&png, &info);
   if (!written) error = failure.message;
+  return written;
+}
+
+bool SaveScreenPicture(const Screen& screen, const std::string& path, std::string& error) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const bool written =
+      WriteIndexedPng(out, Screen::kWidth, Screen::kHeight, screen.Pixels(), kVgaPalette, error);
+  if (std::fclose(out) != 0 && written) {
+    error = std::strerror(errno);
+    return false;
+  }
   return written;
 }
 

@@ -14,4 +14,8 @@ namespace snirkel {
 bool WriteIndexedPng(std::FILE* out, int width, int height, const std::uint8_t* pixels,
                      std::span<const Rgb> palette, std::string& error);
 
+// Saves the screen as a 640x480 16-colour PNG at `path`, over what is there. False with a
+// reason.
+bool SaveScreenPicture(const Screen& screen, const std::string& path, std::string& error);
+
 }  // namespace snirkel

@@ -20,29 +20,28 @@ std::string PathOf(const std::string& name) {
   return std::string(SNIRKEL_GOLDEN_DIR) + "/" + name + ".png";
 }
 
-std::string Load(const std::string& name, Picture& picture) {
+std::string LoadFile(const std::string& path, Picture& picture) {
   std::string error;
-  const std::optional<PngFile> file = ReadPng(PathOf(name), error);
+  const std::optional<PngFile> file = ReadPng(path, error);
   if (!file) return error;
   const bool vgaPalette =
       std::equal(file->palette.begin(), file->palette.end(), kVgaPalette.begin(), kVgaPalette.end(),
                  [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; });
   if (file->width != Screen::kWidth || file->height != Screen::kHeight || file->depth != 4 ||
       file->colourType != PNG_COLOR_TYPE_PALETTE || !vgaPalette) {
-    return PathOf(name) + " is no 640x480 4-bit picture in the VGA palette";
+    return path + " is no 640x480 4-bit picture in the VGA palette";
   }
   picture = {file->width, file->height, {file->pixels.begin(), file->pixels.end()}};
   return "";
 }
 
-std::string Save(const std::string& name, const Screen& screen) {
-  std::FILE* out = std::fopen(PathOf(name).c_str(), "wb");
-  if (out == nullptr) return PathOf(name) + ": " + std::strerror(errno);
+std::string Load(const std::string& name, Picture& picture) {
+  return LoadFile(PathOf(name), picture);
+}
+
+std::string Save(const std::string& path, const Screen& screen) {
   std::string error;
-  const bool written =
-      WriteIndexedPng(out, Screen::kWidth, Screen::kHeight, screen.Pixels(), kVgaPalette, error);
-  if (std::fclose(out) != 0 && written) error = "cannot finish the file";
-  return error.empty() ? "" : PathOf(name) + ": " + error;
+  return SaveScreenPicture(screen, path, error) ? "" : path + ": " + error;
 }
 
 }  // namespace
@@ -61,8 +60,15 @@ Picture Golden(const std::string& name) {
 }
 
 std::string CheckGolden(const std::string& name, const Screen& screen) {
-  if (std::getenv("SNIRKEL_UPDATE_GOLDENS") != nullptr) return Save(name, screen);
+  if (std::getenv("SNIRKEL_UPDATE_GOLDENS") != nullptr) return Save(PathOf(name), screen);
   return Differences(Golden(name), PictureOf(screen));
+}
+
+std::string CheckPictureFile(const std::string& path, const Screen& screen) {
+  if (std::getenv("SNIRKEL_UPDATE_GOLDENS") != nullptr) return Save(path, screen);
+  Picture picture;
+  const std::string error = LoadFile(path, picture);
+  return error.empty() ? Differences(picture, PictureOf(screen)) : error;
 }
 
 }  // namespace snirkel::testing

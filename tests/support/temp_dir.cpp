@@ -1,12 +1,17 @@
 #include "tests/support/temp_dir.h"
 
-#include <system_error>
+#include <stdlib.h>
 
-#include "tools/autopilot/scratch_folder.h"
+#include <stdexcept>
+#include <system_error>
 
 namespace snirkel::testing {
 
-TempDir::TempDir() : path_(MakeFreshFolder("snirkel-test")) {}
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "snirkel-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
 
 TempDir::~TempDir() {
   std::error_code ignored;

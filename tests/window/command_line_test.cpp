@@ -1,7 +1,10 @@
 // The command line answers without a display: help and version on stdout, a bad option
-// with the usage on stderr and exit code 2.
+// with the usage on stderr and exit code 2, a bad replay in one line with exit code 2.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/window/window_fixture.h"
@@ -41,6 +44,66 @@ TEST_F(CommandLine, AnswersWithoutADisplay) {
       EXPECT_NE(said.find("\nusage: snirkel"), std::string::npos) << said;
     }
   }
+}
+
+// A file that is no replay of this game: one line naming the file and the line, exit code 2,
+// never a hang, and nothing made in the state folder.
+TEST_F(CommandLine, RefusesABadReplayInOneLine) {
+  const std::string good =
+      "snirkel replay 1\nkey 10 13\nkey 20 53\nkey 30 13\nclock 31 0 786520\nkey 40 0 77\n";
+  const struct {
+    std::string name;
+    std::string bytes;
+    // What follows "snirkel: <file>" on the one line.
+    std::string said;
+  } kCases[] = {
+      {"garbled", "snirkel replay 1\nkey 10 13\nkey twenty 53\nkey 30 13\n",
+       ":3: the pass must be a whole number up to 10000000000000, not \"twenty\""},
+      {"newer", "snirkel replay 7\nmore\n",
+       ":1: made by a newer Snirkel (replay format 7; this one reads format 1)"},
+      {"disorder", "snirkel replay 1\nkey 20 13\nkey 10 53\n", ":3: pass 10 comes after pass 20"},
+      {"huge", "snirkel replay 1\nkey 1 13\nclock 2 18446744073709551616 1\n",
+       ":3: a read's number is a whole number up to 10000000000000"},
+      {"junk",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0\n\xff\xfe",
+                   14),
+       ":1: not a Snirkel replay"},
+      {"too-large", "snirkel replay 1\n" + std::string(5 << 20, '#') + "\n",
+       ": too large for a replay"},
+      {"missing", "", ": no such file"},
+      // The clock read at another pass than the recorded one: not a replay of this game.
+      {"other-game", "snirkel replay 1\nkey 10 13\nkey 20 53\nkey 30 13\nclock 35 0 786520\n",
+       ":5: the game does not follow this replay: the game read the clock at pass 31, the "
+       "recorded run at pass 35"},
+  };
+  for (const auto& c : kCases) {
+    const std::string file = temp_.File(c.name + ".replay");
+    if (c.name != "missing") std::ofstream(file, std::ios::binary) << c.bytes;
+    const std::string state = temp_.File(c.name + "-state");
+    ASSERT_NO_FATAL_FAILURE(StartGame(
+        {.command = {SNIRKEL_BINARY, "--replay", file, "--headless", "--state-dir", state},
+         .awaitWindow = false}));
+    EXPECT_EQ(game_->WaitExit(kPatience), 2) << c.name;
+    EXPECT_EQ(ReadFile(GameLog()), "snirkel: " + file + c.said + "\n") << c.name;
+    EXPECT_EQ(c.name == "other-game", std::filesystem::exists(state)) << c.name;
+  }
+  // A pipe in the file's place is refused at once, not waited on.
+  const std::string pipe = temp_.File("pipe.replay");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_NO_FATAL_FAILURE(StartGame(
+      {.command = {SNIRKEL_BINARY, "--replay", pipe, "--headless"}, .awaitWindow = false}));
+  EXPECT_EQ(game_->WaitExit(kPatience), 2);
+  EXPECT_EQ(ReadFile(GameLog()), "snirkel: " + pipe + ": not a file that can be read\n");
+  // The good one plays.
+  const std::string file = temp_.File("good.replay");
+  std::ofstream(file) << good;
+  ASSERT_NO_FATAL_FAILURE(StartGame(
+      {.command = {SNIRKEL_BINARY, "--replay", file, "--headless"}, .awaitWindow = false}));
+  EXPECT_EQ(game_->WaitExit(kPatience), 0);
+  EXPECT_EQ(ReadFile(GameLog()),
+            "the replay stops here (cut short): exit code 0, 40 passes, 0 steps, 0 foods eaten, "
+            "level 1\n");
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "app/headless_game.h"
+#include "app/scratch_folder.h"
+#include "console/replay_file.h"
 #include "console/sdl/indexed_png.h"
 #include "tools/autopilot/autopilot.h"
-#include "tools/autopilot/scratch_folder.h"
 
 namespace {
 
@@ -22,7 +26,8 @@ constexpr const char* kUsage =
     "  --passes  stop after N passes (default: no limit but 10^11)\n"
     "  --idle    type Enter, 5, Enter and Right ahead and run N passes in all: passes 5 to\n"
     "            20004 are main-loop passes with no step among them\n"
-    "  --picture FILE  where it stops, save the screen as a 16-colour PNG (for the README)\n";
+    "  --picture FILE  where it stops, save the screen as a 16-colour PNG (for the README)\n"
+    "  --record FILE   write the game's replay there\n";
 
 struct Options {
   char speed = '5';
@@ -30,6 +35,7 @@ struct Options {
   std::uint64_t passes = 100'000'000'000ULL;
   std::uint64_t idle = 0;
   std::string picture;
+  std::string record;
 };
 
 bool ParseNumber(const char* text, double& out) {
@@ -54,6 +60,8 @@ bool Parse(int argc, char** argv, Options& options) {
       options.idle = static_cast<std::uint64_t>(number);
     } else if (flag == "--picture") {
       options.picture = value;
+    } else if (flag == "--record") {
+      options.record = value;
     } else {
       return false;
     }
@@ -63,15 +71,7 @@ bool Parse(int argc, char** argv, Options& options) {
 
 bool SavePicture(const snirkel::Screen& screen, const std::string& path) {
   std::string error;
-  if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
-    const bool written = snirkel::WriteIndexedPng(out, snirkel::Screen::kWidth,
-                                                  snirkel::Screen::kHeight, screen.Pixels(),
-                                                  snirkel::kVgaPalette, error);
-    if (std::fclose(out) != 0 && written) error = "cannot finish the file";
-  } else {
-    error = std::strerror(errno);
-  }
-  if (error.empty()) return true;
+  if (snirkel::SaveScreenPicture(screen, path, error)) return true;
   std::fprintf(stderr, "snirkel_autopilot_run: %s: %s\n", path.c_str(), error.c_str());
   return false;
 }
@@ -99,6 +99,14 @@ int main(int argc, char** argv) {
     snirkel::HeadlessGame game(folder.File("Stack.Dat"), options.start);
     if (options.idle > 0) return RunIdle(game, options.idle);
 
+    std::unique_ptr<snirkel::ReplayFile> file;
+    std::optional<snirkel::ReplayRecorder> recorder;
+    if (!options.record.empty()) {
+      std::FILE* out = std::fopen(options.record.c_str(), "wb");
+      if (out == nullptr) throw std::system_error(errno, std::generic_category(), options.record);
+      file = std::make_unique<snirkel::ReplayFile>(out, options.record);
+      game.console().recorder = &recorder.emplace(*file);
+    }
     snirkel::Autopilot pilot(game, options.speed);
     const auto began = std::chrono::steady_clock::now();
     const snirkel::AutopilotOutcome outcome = pilot.Play(options.passes);
@@ -109,6 +117,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(outcome.steps), outcome.foodsEaten,
                 outcome.levelsSeen.size(), seconds, static_cast<double>(outcome.passes) / seconds);
     if (!outcome.won) std::printf("%s\n", outcome.failure.c_str());
+    if (recorder) recorder->End(game.console().Passes(), game.session.ExitCode());
     if (!options.picture.empty() && !SavePicture(game.screen(), options.picture)) return 1;
     return outcome.won ? 0 : 1;
   } catch (const std::exception& error) {

@@ -1,0 +1,53 @@
+#include "app/replay_headless.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "app/drive_setup.h"
+#include "app/replay_load.h"
+#include "console/headless/scripted_input.h"
+#include "console/sdl/indexed_png.h"
+#include "console/sdl/signals.h"
+
+namespace snirkel {
+namespace {
+
+constexpr int kBadReplayExit = 2;
+
+int Fail(const std::string& line) {
+  std::fprintf(stderr, "snirkel: %s\n", line.c_str());
+  return 1;
+}
+
+}  // namespace
+
+PlaybackOutcome HeadlessPlayback::Play(const Replay& replay) {
+  ScriptedInput host;
+  return PlayReplay(replay, session, host, host);
+}
+
+int PlayReplayHeadless(const std::string& path, const Replay& replay, const Options& options) {
+  CatchEndSignals();
+  std::string error;
+  ReplayDrive drive;
+  if (!PrepareReplayDrive(options, drive, error)) return Fail(error);
+
+  HeadlessPlayback playback(drive.checkpointPath);
+  const PlaybackOutcome outcome = playback.Play(replay);
+  for (const std::string& line : playback.platform.errors) {
+    std::fprintf(stderr, "snirkel: %s\n", line.c_str());
+  }
+  if (outcome.mismatch) {
+    std::fprintf(stderr, "snirkel: %s\n", ReplayMismatchLine(path, *outcome.mismatch).c_str());
+    return kBadReplayExit;
+  }
+  std::printf("%s\n", outcome.summary.c_str());
+  std::fflush(stdout);
+  if (!options.picture.empty() &&
+      !SaveScreenPicture(playback.session.console.screen, options.picture, error)) {
+    return Fail(options.picture + ": " + error);
+  }
+  return playback.session.ExitCode();
+}
+
+}  // namespace snirkel

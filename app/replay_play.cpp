@@ -1,0 +1,33 @@
+#include "app/replay_play.h"
+
+#include "app/playback_watch.h"
+#include "console/replay_events.h"
+#include "console/replayed_clock.h"
+
+namespace snirkel {
+
+PlaybackOutcome PlayReplay(const Replay& replay, Session& session, HostClock& clock,
+                           HostEvents& hostEvents) {
+  ReplayedClock replayedClock(replay.clocks);
+  session.console.replayedClock = &replayedClock;
+  ReplayEvents events(replay, hostEvents);
+  PlaybackWatch watch(session);
+  HostLoop(watch, clock, events).Run();
+  session.console.replayedClock = nullptr;
+  // The whole run played when the game ended by itself or the replay's end ended it.
+  const bool wholeRun = !watch.EndedFromOutside() || events.ReachedEnd();
+  PlaybackOutcome outcome{watch.Summary(events.ReachedEnd(), !replay.exitCode),
+                          replayedClock.Mismatch(wholeRun)};
+  const bool gameEnded = !watch.EndedFromOutside();
+  if (!outcome.mismatch && gameEnded &&
+      (session.Passes() != replay.endPass ||
+       session.ExitCode() != replay.exitCode.value_or(session.ExitCode()))) {
+    outcome.mismatch =
+        ReplayError{0, "the game ended at pass " + std::to_string(session.Passes()) +
+                           " with exit code " + std::to_string(session.ExitCode()) +
+                           ", the recorded run at pass " + std::to_string(replay.endPass)};
+  }
+  return outcome;
+}
+
+}  // namespace snirkel

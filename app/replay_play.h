@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/session.h"
+#include "console/host_loop.h"
+#include "console/replay_format.h"
+
+namespace snirkel {
+
+struct PlaybackOutcome {
+  // How the game went, in one line (PlaybackWatch::Summary).
+  std::string summary;
+  // Set when the game did not follow the replay: it is not of this game.
+  std::optional<ReplayError> mismatch;
+};
+
+// Plays `replay` on a new `session` on the host loop: its keys at their passes, its clock
+// readings for the game's, its end; the host's clock paces it and its events steer it.
+PlaybackOutcome PlayReplay(const Replay& replay, Session& session, HostClock& clock,
+                           HostEvents& hostEvents);
+
+}  // namespace snirkel

@@ -1,0 +1,41 @@
+#include "console/replay_events.h"
+
+#include "console/end_signal.h"
+
+namespace snirkel {
+
+bool ReplayEvents::Wait(std::optional<std::int64_t> untilNanos, std::vector<HostEvent>& out) {
+  came_.clear();
+  const bool more = host_.Wait(untilNanos, came_);
+  // A host that runs as fast as it can hears of a signal here.
+  if (const int signal = PendingEndSignal()) {
+    out.push_back({HostEvent::Kind::kEnd, {}, 128 + signal, 0, std::nullopt});
+  }
+  for (const HostEvent& event : came_) {
+    if (event.kind != HostEvent::Kind::kKey) {
+      out.push_back(event);
+    } else if (event.key == keys::kEscape) {
+      out.push_back({HostEvent::Kind::kEnd, {}, 0, event.nanos, std::nullopt});
+    }
+  }
+  return more;
+}
+
+std::optional<std::uint64_t> ReplayEvents::NextPass() {
+  if (nextKey_ < replay_.keys.size()) return replay_.keys[nextKey_].pass;
+  if (!endTaken_) return replay_.endPass;
+  return std::nullopt;
+}
+
+void ReplayEvents::TakeAt(std::uint64_t pass, std::vector<HostEvent>& out) {
+  while (nextKey_ < replay_.keys.size() && replay_.keys[nextKey_].pass == pass) {
+    out.push_back({HostEvent::Kind::kKey, replay_.keys[nextKey_++].key, 0, 0, pass});
+  }
+  if (nextKey_ == replay_.keys.size() && !endTaken_ && replay_.endPass == pass) {
+    endTaken_ = true;
+    // A record cut short ends where it stops, as a closed window would.
+    out.push_back({HostEvent::Kind::kEnd, {}, replay_.exitCode.value_or(0), 0, pass});
+  }
+}
+
+}  // namespace snirkel

@@ -1,0 +1,118 @@
+// Whole games recorded once, played again: the last screen, the checkpoint file and the
+// line that says how each went must come out as they did when they were recorded.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "app/drive_setup.h"
+#include "app/replay_headless.h"
+#include "app/replay_load.h"
+#include "tests/support/golden.h"
+#include "tests/support/temp_dir.h"
+
+namespace snirkel {
+namespace {
+
+using snirkel::testing::TempDir;
+
+std::string ReplayPath(const std::string& name, const std::string& extension) {
+  return std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/" + name + extension;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A replay's text played on the test machine, on a drive of its own.
+struct Played {
+  std::string summary;
+  std::string checkpoint;
+  std::unique_ptr<HeadlessPlayback> playback;
+};
+
+Played Play(std::string_view text) {
+  Played played;
+  ReplayError error;
+  const std::optional<Replay> replay = ParseReplay(text, error);
+  if (!replay) {
+    played.summary = std::to_string(error.line) + ": " + error.message;
+    return played;
+  }
+  const TempDir temp;
+  std::string reason;
+  const std::optional<std::string> checkpoint = PrepareCheckpoint(temp.path().string(), reason);
+  if (!checkpoint) {
+    played.summary = reason;
+    return played;
+  }
+  played.playback = std::make_unique<HeadlessPlayback>(*checkpoint);
+  const PlaybackOutcome outcome = played.playback->Play(*replay);
+  played.summary = outcome.mismatch ? "mismatch: " + outcome.mismatch->message : outcome.summary;
+  played.checkpoint = ReadBytes(*checkpoint);
+  return played;
+}
+
+TEST(ReplayRegressionTest, RecordedGamesPlayAgainAsTheyWent) {
+  const struct {
+    std::string name;
+    std::string summary;
+  } kCases[] = {
+      // Recorded in the real window: Enter, 5, Enter, Up into the top margin, Enter.
+      {"level1-top-margin",
+       "game over: exit code 0, 893234 passes, 1 steps, 0 foods eaten, level 1"},
+      // The autopilot at speed 4, stopped in level 3 as a closed window stops a game.
+      {"speed4-level3",
+       "closed as recorded: exit code 0, 12000000 passes, 1199 steps, 47 foods eaten, level 3"},
+      // The autopilot at speed 5, all eight levels to the win screen and Enter.
+      {"win", "won: exit code 0, 96764866 passes, 4838 steps, 160 foods eaten, level 9"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Played played = Play(ReadBytes(ReplayPath(c.name, ".replay")));
+    EXPECT_EQ(played.summary, c.summary);
+    ASSERT_TRUE(played.playback);
+    EXPECT_EQ(testing::CheckPictureFile(ReplayPath(c.name, ".png"),
+                                        played.playback->session.console.screen),
+              "");
+    if (std::getenv("SNIRKEL_UPDATE_GOLDENS") != nullptr) {
+      std::ofstream(ReplayPath(c.name, ".dat"), std::ios::binary) << played.checkpoint;
+    }
+    EXPECT_EQ(played.checkpoint, ReadBytes(ReplayPath(c.name, ".dat")));
+  }
+}
+
+// A crash or a power cut leaves a replay cut anywhere: cut at every byte, it plays up to its
+// last whole line and ends there.
+TEST(ReplayRegressionTest, AReplayCutAnywherePlaysUpToItsLastWholeLine) {
+  const std::string whole = ReadBytes(ReplayPath("level1-top-margin", ".replay"));
+  ASSERT_FALSE(whole.empty());
+  for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+    const std::string_view kept = std::string_view(whole).substr(0, cut);
+    const std::size_t lastEnd = kept.rfind('\n');
+    std::string expected = "1: empty: the recording was cut off before its first line";
+    if (lastEnd != std::string_view::npos) {
+      // The pass of the last whole line, read off it by hand; the header's is 0.
+      const std::size_t lineStart = kept.rfind('\n', lastEnd - 1);
+      std::istringstream words(std::string(
+          lineStart == std::string_view::npos ? "" : kept.substr(lineStart + 1, lastEnd)));
+      std::string kind;
+      std::uint64_t pass = 0;
+      words >> kind >> pass;
+      expected =
+          "the replay stops here (cut short): exit code 0, " + std::to_string(pass) + " passes";
+    }
+    const Played played = Play(kept);
+    EXPECT_EQ(played.summary.substr(0, expected.size()), expected) << "cut at byte " << cut;
+  }
+}
+
+}  // namespace
+}  // namespace snirkel
