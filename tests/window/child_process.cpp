@@ -26,9 +26,11 @@ std::vector<std::string> ChangedEnvironment(const EnvironmentChanges& changes) {
   for (const auto& [name, value] : changes) {
     if (value) result.push_back(name + "=" + *value);
   }
-  // A sanitizer build of the program would otherwise fail on leaks inside system libraries.
+  // A sanitizer build of the program would otherwise fail on leaks inside system libraries;
+  // passed over, they are not listed, so that what the program says is its own.
   if (changes.count("LSAN_OPTIONS") == 0 && std::getenv("LSAN_OPTIONS") == nullptr) {
-    result.push_back(std::string("LSAN_OPTIONS=suppressions=") + SNIRKEL_LEAK_SUPPRESSIONS);
+    result.push_back(std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") +
+                     SNIRKEL_LEAK_SUPPRESSIONS);
   }
   return result;
 }
