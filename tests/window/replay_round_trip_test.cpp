@@ -1,0 +1,95 @@
+// A game played in the real window leaves its replay in the state folder; played again on
+// the test machine it ends on the window's last picture, with the same checkpoint file and
+// the same exit code.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/golden.h"
+#include "tests/support/png_file.h"
+#include "tests/window/window_fixture.h"
+
+namespace snirkel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+using ReplayRoundTrip = WindowTest;
+
+std::vector<std::string> Replays(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code failure;
+  for (std::filesystem::directory_iterator it(folder, failure), end; !failure && it != end;
+       it.increment(failure)) {
+    found.push_back(it->path().string());
+  }
+  return found;
+}
+
+TEST_F(ReplayRoundTrip, AWindowGamePlaysAgainHeadlessAsItWent) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplay());
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  ASSERT_NO_FATAL_FAILURE(StartPlaying("Right"));
+  // A few steps along row 22, then up into the top margin.
+  std::this_thread::sleep_for(250ms);
+  Type({"Up"});
+  Picture last;
+  ASSERT_TRUE(Sees([&](const Picture& picture) {
+    last = picture;
+    return Differences(Golden("game-over"), picture, at_);
+  }));
+  // Closed on the game-over screen, so the last picture is one worth comparing.
+  const std::optional<int> windowExit = CloseGame();
+  ASSERT_TRUE(windowExit);
+  const std::string windowCheckpoint = ReadFile(CheckpointFile());
+  ASSERT_FALSE(windowCheckpoint.empty());
+
+  const std::vector<std::string> replays = Replays(StateFolder() + "/replays");
+  ASSERT_EQ(replays.size(), 1u);
+  const std::string picture = temp_.File("last.png");
+  const std::string drive = temp_.File("replayed");
+  const std::string said = temp_.File("replayed.log");
+  const std::optional<int> replayExit =
+      RunToEnd({SNIRKEL_BINARY, "--replay", replays[0], "--headless", "--picture", picture,
+                "--state-dir", drive},
+               {}, said, kPatience);
+  EXPECT_EQ(replayExit, windowExit) << ReadFile(said);
+  EXPECT_EQ(ReadFile(said).rfind("closed as recorded: exit code 0, ", 0), 0u) << ReadFile(said);
+  std::string error;
+  const std::optional<PngFile> png = ReadPng(picture, error);
+  ASSERT_TRUE(png) << error;
+  const Picture replayed{png->width, png->height, {png->pixels.begin(), png->pixels.end()}};
+  EXPECT_EQ(Differences(replayed, last, at_), "");
+  EXPECT_EQ(ReadFile(drive + "/drive_c/Windows/Stack.Dat"), windowCheckpoint);
+}
+
+// The window plays a replay at its recorded pace; the viewer's keys do not reach the game,
+// and Escape stops the playback.
+TEST_F(ReplayRoundTrip, TheWindowPlaysAReplayAtItsPaceAndEscapeStopsIt) {
+  const std::string replay =
+      std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/level1-top-margin.replay";
+  ASSERT_NO_FATAL_FAILURE(StartDisplay());
+  const auto began = std::chrono::steady_clock::now();
+  ASSERT_NO_FATAL_FAILURE(StartGame({.command = {SNIRKEL_BINARY, "--replay", replay}}));
+  ASSERT_TRUE(Shows(Golden("title")));
+  // The recorded Enter comes 1.5 s in; the viewer's own must not end the title sooner.
+  Type({"Return", "5", "Up"});
+  EXPECT_TRUE(KeepsShowing(Golden("title"), 500ms));
+  EXPECT_TRUE(Shows(Golden("game-over")));
+  EXPECT_EQ(game_->WaitExit(kPatience), 0);
+  // 893234 passes of 5 microseconds: the recorded run took 4.47 s.
+  EXPECT_GE(std::chrono::steady_clock::now() - began, 4400ms);
+  EXPECT_FALSE(std::filesystem::exists(StateFolder())) << "a replay wrote into the state folder";
+
+  ASSERT_NO_FATAL_FAILURE(StartGame({.command = {SNIRKEL_BINARY, "--replay", replay}}));
+  ASSERT_TRUE(Shows(Golden("title")));
+  Type({"Escape"});
+  EXPECT_EQ(game_->WaitExit(2s), 0);
+}
+
+}  // namespace
+}  // namespace snirkel::testing
