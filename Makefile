@@ -43,3 +43,16 @@ test-web: web
 	cmake --preset release
 	cmake --build --preset release --target snirkel_web_replay
 	cd tests/web && npm ci --no-audit --no-fund && npm test
+
+# The Windows program, cross-built with mingw-w64: build/windows/snirkel.exe and
+# build/windows/snirkel-VERSION-windows-x64.zip; its tests run under Wine.
+.PHONY: windows test-windows
+windows:
+	scripts/install-deps.sh windows
+	scripts/windows-deps.sh
+	cmake --preset windows
+	cmake --build --preset windows --target snirkel snirkel_zip
+
+test-windows: windows
+	cmake --build --preset windows
+	ctest --preset windows

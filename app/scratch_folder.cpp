@@ -1,27 +1,31 @@
 #include "app/scratch_folder.h"
 
-#include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <system_error>
 
 namespace snirkel {
 
-ScratchFolder::ScratchFolder() {
+std::filesystem::path MakeFreshFolder(const std::string& prefix) {
   const std::filesystem::path temp = std::filesystem::temp_directory_path();
   std::random_device entropy;
-  // A name no other folder has: create_directory says whether it was free.
+  std::mt19937_64 names(entropy());
+  // A name taken by another is tried again with the next; a folder is made only new.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path path = temp / ("snirkel-play-" + std::to_string(entropy()));
-    std::error_code failure;
-    if (std::filesystem::create_directory(path, failure)) {
-      path_ = path.string();
-      return;
+    const std::filesystem::path folder =
+        temp / (prefix + "-" + std::to_string(names() % 1'000'000'000));
+    std::error_code error;
+    if (std::filesystem::create_directory(folder, error)) {
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, error);
+      return folder;
     }
-    if (failure) throw std::system_error(failure, "cannot make a folder in " + temp.string());
+    if (error) throw std::system_error(error, "cannot make a folder in " + temp.string());
   }
-  throw std::system_error(std::make_error_code(std::errc::file_exists),
-                          "no free folder name in " + temp.string());
+  throw std::runtime_error("no free folder name in " + temp.string());
 }
+
+ScratchFolder::ScratchFolder() : path_(MakeFreshFolder("snirkel-play").string()) {}
 
 ScratchFolder::~ScratchFolder() {
   std::error_code ignored;

@@ -1,5 +1,6 @@
-// Snirkel in a browser tab: the page calls in on every timer tick and key; the same
-// game runs on the browser machine. Drive C: is the page's storage, mounted at /drive_c.
+// Snirkel in a browser tab: the same game on the browser machine, run by the one host loop.
+// The page calls in from a timer set to the loop's next wake-up, and with every key; while
+// the game waits on a key no timer runs. Drive C: is the page's storage, mounted at /drive_c.
 #include <emscripten.h>
 
 #include <memory>
@@ -12,7 +13,6 @@
 #include "console/drive.h"
 #include "console/web/canvas_view.h"
 #include "console/web/dom_keys.h"
-#include "console/web/tick_pacer.h"
 #include "console/web/web_platform.h"
 #include "game/checkpoint_file.h"
 
@@ -22,68 +22,121 @@ constexpr const char* kDriveRoot = "/drive_c";
 
 EM_JS(void, PageFail, (const char* line), { SnirkelPage.fail(UTF8ToString(line)); });
 
+// What snirkel_run and the others give the page: when to call again, in its own
+// milliseconds (performance.now()), or one of these.
+constexpr double kOnlyOnInput = -1;
+constexpr double kEnded = -2;
+
+// The session as the loop runs it, its keys recorded as they enter the buffer.
+class RecordedSession : public snirkel::HostMachine {
+ public:
+  RecordedSession(snirkel::Session& session, snirkel::WebPlatform& platform)
+      : session_(session), platform_(platform) {}
+
+  std::uint64_t Passes() const override { return session_.Passes(); }
+  snirkel::Due NextDue() const override { return session_.NextDue(); }
+  void RunRoutine() override { session_.RunRoutine(); }
+  void RunIdle(std::uint64_t passes) override { session_.RunIdle(passes); }
+  void PushKey(snirkel::KeyText key) override { platform_.PressKey(session_.console, key); }
+  void End(int exitCode) override { session_.End(exitCode); }
+
+ private:
+  snirkel::Session& session_;
+  snirkel::WebPlatform& platform_;
+};
+
+// One run of the program: a fresh session and loop.
+struct Run {
+  Run(snirkel::WebPlatform& platform, const std::string& checkpointPath, snirkel::PageClock& clock,
+      snirkel::PageEvents& events)
+      : session(platform, checkpointPath),
+        machine(session, platform),
+        loop(machine, clock, events) {}
+
+  snirkel::Session session;
+  RecordedSession machine;
+  snirkel::HostLoop loop;
+};
+
 struct Host {
   snirkel::WebPlatform platform;
-  snirkel::TickPacer pacer;
+  snirkel::PageClock clock;
+  snirkel::PageEvents events;
   snirkel::CanvasView view;
   std::string checkpointPath;
-  std::unique_ptr<snirkel::Session> session;
+  std::unique_ptr<Run> run;
 };
 
 std::optional<Host> host;
+
+// Runs what is due, shows the screen and says when to call again.
+double RunDue() {
+  Run& run = *host->run;
+  const std::optional<std::int64_t> wake = run.loop.RunDue();
+  host->view.Present(run.session.console.screen);
+  if (run.loop.Ended()) return kEnded;
+  return wake ? static_cast<double>(*wake) / 1e6 : kOnlyOnInput;
+}
+
+bool Running() {
+  return host && host->run && !host->run->loop.Ended();
+}
+
+void Give(snirkel::HostEvent::Kind kind, snirkel::KeyText key = {}) {
+  host->run->loop.Give({kind, key, 0, host->clock.Nanos(), std::nullopt});
+}
 
 }  // namespace
 
 extern "C" {
 
-// A fresh run of the program, as if started anew; the drive keeps its files.
-EMSCRIPTEN_KEEPALIVE void snirkel_start() {
-  if (!host) return;
-  host->session.reset();
+// A fresh run of the program, as if started anew; the drive keeps its files. Gives when to
+// call snirkel_run.
+EMSCRIPTEN_KEEPALIVE double snirkel_start() {
+  if (!host) return kEnded;
+  host->run.reset();
   host->platform.record.Clear();
-  host->session = std::make_unique<snirkel::Session>(host->platform, host->checkpointPath);
-  host->pacer.Restart();
+  host->run =
+      std::make_unique<Run>(host->platform, host->checkpointPath, host->clock, host->events);
   host->view.Invalidate();
-  // The title at once, not a tick later: the routines up to the first keyboard poll.
-  snirkel::Session& session = *host->session;
-  while (session.console.Passes() == 0 && session.StepOnce()) {
-  }
-  host->view.Present(session.console.screen);
+  return RunDue();
 }
 
-// Runs the passes owed by real time `nowMillis` and shows the screen. False once the
-// program has ended.
-EMSCRIPTEN_KEEPALIVE bool snirkel_tick(double nowMillis) {
-  if (!host || !host->session) return false;
-  snirkel::Session& session = *host->session;
-  const std::uint64_t target = host->pacer.Target(session.console.Passes(), nowMillis);
-  while (session.console.Passes() < target && session.StepOnce()) {
-  }
-  host->view.Present(session.console.screen);
-  return !session.Ended();
+// Runs what real time has brought due and shows the screen; gives when to call again, in
+// page milliseconds, or -1 (only after input) or -2 (the program has ended).
+EMSCRIPTEN_KEEPALIVE double snirkel_run() {
+  if (!host || !host->run) return kEnded;
+  return RunDue();
 }
 
-// The page was hidden: the machine stood still and must not rush to catch up.
+// The page was hidden, or is shown again: the machine stands still meanwhile and does not
+// rush to catch up.
+EMSCRIPTEN_KEEPALIVE void snirkel_pause() {
+  if (Running()) Give(snirkel::HostEvent::Kind::kPause);
+}
 EMSCRIPTEN_KEEPALIVE void snirkel_resume() {
-  if (host) host->pacer.Restart();
+  if (Running()) Give(snirkel::HostEvent::Kind::kResume);
 }
 
-// A key press from the page. True when it gave the game a key.
+// A key press from the page, taken at the pass real time has reached. True when it gave the
+// game a key; snirkel_run runs it.
 EMSCRIPTEN_KEEPALIVE bool snirkel_key(const char* key, bool ctrl, bool alt, bool meta) {
-  if (!host || !host->session || host->session->Ended()) return false;
+  if (!Running()) return false;
   const snirkel::KeyText text = snirkel::KeyFromDomKey(key, {ctrl, alt, meta});
-  host->platform.PressKey(host->session->console, text);
-  return !text.Empty();
+  if (text.Empty()) return false;
+  Give(snirkel::HostEvent::Kind::kKey, text);
+  return true;
 }
 
 // A tap on the picture at screen pixel (x, y): the game's routine says what key it is.
 EMSCRIPTEN_KEEPALIVE void snirkel_tap(int x, int y) {
-  if (!host || !host->session || host->session->Ended()) return;
-  host->platform.PressKey(host->session->console, snirkel::TapKey(host->session->routine, x, y));
+  if (!Running()) return;
+  const snirkel::KeyText text = snirkel::TapKey(host->run->session.routine, x, y);
+  if (!text.Empty()) Give(snirkel::HostEvent::Kind::kKey, text);
 }
 
 EMSCRIPTEN_KEEPALIVE double snirkel_passes() {
-  return host && host->session ? static_cast<double>(host->session->console.Passes()) : 0;
+  return host && host->run ? static_cast<double>(host->run->session.console.Passes()) : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* snirkel_input_record() {

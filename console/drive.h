@@ -13,6 +13,10 @@ std::optional<std::string> DriveRootFromEnvironment(std::string& error);
 // the user in `error`, when a folder cannot be made.
 bool PrepareDrive(const std::string& root, std::string& error);
 
+// Makes each folder on the way to `path` that is missing, as mkdir -p does. False, with
+// a line for the user in `error`, when one cannot be made.
+bool MakeFolders(const std::string& path, std::string& error);
+
 // Takes the state folder (made where missing) for this copy of the program, until it ends,
 // so that no two copies share one drive. False, with a line for the user in `error`, when
 // another copy holds it or it cannot be had. Where the host's file system keeps no locks,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,5 +26,13 @@ std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view
 // Makes the file hold exactly `bytes` in one move: written beside it ("<path>.new") and
 // put in its place, so no reader ever sees half of it. Nothing is left beside it.
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes);
+
+// Creates `path` as a new file, never over another, and gives a stream to write it with.
+// Null when it cannot: `taken` when a file of that name is there already, else a reason in
+// `error` that names the path.
+std::FILE* CreateNewFile(const std::string& path, bool& taken, std::string& error);
+
+// Removes the file, if it is there; for undoing what a failed write left.
+void RemoveFile(const std::string& path);
 
 }  // namespace snirkel

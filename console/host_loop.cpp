@@ -113,17 +113,22 @@ void HostLoop::Take(const HostEvent& event) {
   }
 }
 
+std::optional<std::int64_t> HostLoop::RunDue() {
+  const std::int64_t now = clock_.Nanos();
+  if (!started_) {
+    started_ = true;
+    Rebase(machine_.Passes(), now);
+    lastLookNanos_ = now;
+  }
+  if (!paused_) CatchUp(now);
+  if (paused_ || Ended()) return std::nullopt;
+  return WakeTime(machine_.NextDue());
+}
+
 HostLoop::Result HostLoop::Run() {
   for (;;) {
-    const std::int64_t now = clock_.Nanos();
-    if (!started_) {
-      started_ = true;
-      Rebase(machine_.Passes(), now);
-      lastLookNanos_ = now;
-    }
-    if (!paused_) CatchUp(now);
-    if (ended_ || machine_.NextDue().kind == Due::Kind::kEnded) return Result::kEnded;
-    const std::optional<std::int64_t> until = paused_ ? std::nullopt : WakeTime(machine_.NextDue());
+    const std::optional<std::int64_t> until = RunDue();
+    if (Ended()) return Result::kEnded;
     // Running late already (the passes cost more than their time): the events are looked
     // at now and then, not at every pass.
     if (until && *until <= clock_.Nanos() && clock_.Nanos() - lastLookNanos_ < kLookEveryNanos) {

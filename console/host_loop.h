@@ -105,6 +105,12 @@ class HostLoop {
   // Runs until the program ends, or until the game waits on input that cannot come.
   Result Run();
 
+  // The same loop for a host that cannot block (the page), which sleeps between calls:
+  // runs what is due by now and gives when to call again (never, while the game waits on
+  // input), and takes the events as they come.
+  std::optional<std::int64_t> RunDue();
+  void Give(const HostEvent& event) { Take(event); }
+  bool Ended() const { return ended_ || machine_.NextDue().kind == Due::Kind::kEnded; }
   bool Paused() const { return paused_; }
 
  private:

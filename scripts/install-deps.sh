@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running or testing Snirkel needs.
-# Usage: scripts/install-deps.sh [run|test|web|deb]   (default: test, which is a superset)
+# Usage: scripts/install-deps.sh [run|test|web|deb|windows]   (default: test, which is a superset)
 # Every name here is one that each current Debian release has: nothing is pinned to one.
 set -euo pipefail
 
@@ -17,9 +17,16 @@ deb_packages=(build-essential debhelper dpkg-dev fakeroot lintian)
 web_packages=(emscripten chromium nodejs)
 command -v npm >/dev/null 2>&1 || web_packages+=(npm)
 
+# The Windows program: Debian's mingw-w64 and the tools that fetch and unpack Debian's
+# sources of its libraries; Wine to test it.
+windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+                  mingw-w64-x86-64-dev dpkg-dev xz-utils googletest zip cmake ninja-build)
+windows_test_packages=(wine wine64)
+
 mode=${1:-test}
 packages=("${run_packages[@]}")
-if [ "$mode" = test ]; then packages+=("${test_packages[@]}"); fi
+if [ "$mode" = test ]; then packages+=("${test_packages[@]}" "${windows_test_packages[@]}"); fi
+if [ "$mode" = test ] || [ "$mode" = windows ]; then packages+=("${windows_packages[@]}"); fi
 if [ "$mode" = test ] || [ "$mode" = web ]; then packages+=("${web_packages[@]}"); fi
 if [ "$mode" = test ] || [ "$mode" = deb ]; then packages+=("${deb_packages[@]}"); fi
 

@@ -2,8 +2,8 @@
 # Builds and runs every test: the layering rule, the release build (gcc, warnings as
 # errors), a clang build with warnings as errors, the whole suite again under the address
 # and undefined-behaviour sanitizers, the threaded tests under the thread sanitizer, the
-# Debian package, each fuzzer for a bounded time, the browser page in a headless Chromium,
-# and the layout.
+# Debian package, the Windows program under Wine, each fuzzer for a bounded time, the
+# browser page in a headless Chromium, and the layout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +29,9 @@ ctest --preset asan
 cmake --preset tsan
 cmake --build --preset tsan
 ctest --preset tsan
+
+# The Windows program, cross-built with mingw-w64, and its tests under Wine.
+make test-windows
 
 scripts/run-fuzzers.sh "${FUZZ_SECONDS:-60}"
 

@@ -5,9 +5,11 @@
 var SnirkelPage = (() => {
   const kDriveRoot = '/drive_c';
   const kSyncEveryMillis = 2000;
-  // The machine runs on timer ticks rather than animation frames: a frame loop makes the
-  // browser paint on every display frame, a timer only when the picture changed.
-  const kTickMillis = 10;
+  // The machine runs from a timer set to its next wake-up rather than on animation frames:
+  // a frame loop makes the browser paint on every display frame. The module says when
+  // (page milliseconds), or one of these.
+  const kOnlyOnInput = -1;
+  const kEnded = -2;
   // Past this the page's storage is taken as refused and drive C: lives in memory only.
   const kStorageWaitMillis = 5000;
   // Like the desktop's speaker: a comfortable level, with short fades so tones do not click.
@@ -29,7 +31,7 @@ var SnirkelPage = (() => {
 
   let storage = 'loading';
   let state = 'loading';  // then 'ready' (start button), 'running', 'ended' or 'failed'
-  let tickScheduled = false;
+  let wakeTimer = null;
   let audio = null;
   let tone = null;
   let audioRest = null;
@@ -127,7 +129,7 @@ var SnirkelPage = (() => {
     }
     context.putImageData(picture, 0, 0, x, y, width, height);
     // The first picture the game drew, which is the title.
-    if (firstPictureMillis === null && Module._snirkel_passes() > 0) {
+    if (firstPictureMillis === null) {
       firstPictureMillis = performance.now();
     }
   }
@@ -188,34 +190,38 @@ var SnirkelPage = (() => {
 
   // --- the machine ---
 
-  function scheduleTick() {
-    if (tickScheduled || state !== 'running' || document.hidden) return;
-    tickScheduled = true;
-    setTimeout(tick, kTickMillis);
+  function cancelWake() {
+    clearTimeout(wakeTimer);
+    wakeTimer = null;
   }
 
-  // Runs the passes real time owes; false once the program has ended.
-  function runOwed() {
-    if (Module._snirkel_tick(performance.now())) return true;
-    state = 'ended';
-    stopTune();
-    endedLine.textContent = 'Game ended - tap or press any key to play again';
-    syncDrive();
-    return false;
-  }
-
-  function tick() {
-    tickScheduled = false;
+  // What the module said after running: wake it then, only after input, or it has ended.
+  function follow(wake) {
+    cancelWake();
+    if (wake === kEnded) {
+      state = 'ended';
+      stopTune();
+      endedLine.textContent = 'Game ended - tap or press any key to play again';
+      syncDrive();
+      return false;
+    }
     // A hidden page stops the machine; it goes on where it stood when shown again.
-    if (state !== 'running' || document.hidden) return;
-    if (runOwed()) scheduleTick();
+    if (wake !== kOnlyOnInput && !document.hidden) {
+      // Whole milliseconds, rounded up: a timer that fired early would only be set again.
+      wakeTimer = setTimeout(wakeUp, Math.max(0, Math.ceil(wake - performance.now())));
+    }
+    return true;
+  }
+
+  function wakeUp() {
+    wakeTimer = null;
+    if (state === 'running') follow(Module._snirkel_run());
   }
 
   function run() {
-    Module._snirkel_start();
     endedLine.textContent = '';
     state = 'running';
-    scheduleTick();
+    follow(Module._snirkel_start());
   }
 
   function start() {
@@ -259,9 +265,12 @@ var SnirkelPage = (() => {
     if (taken && plain(event)) event.preventDefault();
   }
 
-  // Input comes at the pass that real time has reached, not at the last tick's.
+  // Input comes at the pass that real time has reached; the machine runs it at once.
   function atNow(give) {
-    return state === 'running' && runOwed() && give();
+    if (state !== 'running') return false;
+    const given = give();
+    follow(Module._snirkel_run());
+    return given;
   }
 
   // True when the game got a key.
@@ -288,12 +297,18 @@ var SnirkelPage = (() => {
   }
 
   function onVisibilityChange() {
+    if (state !== 'running') {
+      if (document.hidden) syncDrive();
+      return;
+    }
     if (document.hidden) {
+      Module._snirkel_pause();
+      cancelWake();
       syncDrive();
       return;
     }
     Module._snirkel_resume();
-    scheduleTick();
+    follow(Module._snirkel_run());
   }
 
   function ready() {

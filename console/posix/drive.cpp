@@ -10,13 +10,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/dos_path.h"
 #include "console/posix/retry.h"
 
 namespace snirkel {
 namespace {
 
-constexpr std::string_view kWindowsFolderDosPath = "C:\\Windows";
 constexpr std::string_view kDriveFolder = "/snirkel/drive_c";
 constexpr std::string_view kHomeStateFolder = "/.local/state";
 
@@ -31,6 +29,8 @@ std::optional<std::string_view> AbsoluteVariable(const char* name) {
   if (value == nullptr || value[0] != '/') return std::nullopt;
   return WithoutTrailingSlashes(value);
 }
+
+}  // namespace
 
 // Each folder on the way, as mkdir -p makes them.
 bool MakeFolders(const std::string& path, std::string& error) {
@@ -49,8 +49,6 @@ bool MakeFolders(const std::string& path, std::string& error) {
   return true;
 }
 
-}  // namespace
-
 std::optional<std::string> DriveRootFromEnvironment(std::string& error) {
   if (const auto stateHome = AbsoluteVariable("XDG_STATE_HOME")) {
     return std::string(*stateHome) + std::string(kDriveFolder);
@@ -64,21 +62,17 @@ std::optional<std::string> DriveRootFromEnvironment(std::string& error) {
   return std::nullopt;
 }
 
-bool PrepareDrive(const std::string& root, std::string& error) {
-  const std::optional<std::string> windows = MapDosPath(kWindowsFolderDosPath, root);
-  if (!windows) {
-    error = "the folder for drive C: is not set";
-    return false;
-  }
-  if (MakeFolders(*windows, error)) return true;
-  error = "drive C: " + error;
-  return false;
-}
-
 bool LockStateFolder(const std::string& folder, std::string& error, std::string& warning) {
   if (!MakeFolders(folder, error)) return false;
   // Held by the open descriptor until the program ends; no child inherits it.
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) {
+    // A folder one may write in but not list: the drive in it still works.
+    warning = "no right to read the state folder " + folder +
+              ", so it cannot be locked; nothing stops a second copy of Snirkel from sharing "
+              "drive C:";
+    return true;
+  }
   if (fd < 0) {
     error = "cannot open the state folder " + folder + ": " + std::strerror(errno);
     return false;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "console/posix/errno_failure.h"
 #include "console/posix/retry.h"
@@ -148,6 +149,26 @@ std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view b
   // What this call opened goes again; whatever was in the way when it could not, stays.
   if (fault && fault->op != FileOp::OpenWrite) ::unlink(temporary.c_str());
   return fault;
+}
+
+std::FILE* CreateNewFile(const std::string& path, bool& taken, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  taken = fd < 0 && errno == EEXIST;
+  if (fd < 0) {
+    if (!taken) error = path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  std::FILE* out = ::fdopen(fd, "wb");
+  if (out == nullptr) {
+    error = path + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(path.c_str());
+  }
+  return out;
+}
+
+void RemoveFile(const std::string& path) {
+  ::unlink(path.c_str());
 }
 
 }  // namespace snirkel

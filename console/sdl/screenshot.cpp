@@ -1,10 +1,5 @@
 #include "console/sdl/screenshot.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -16,90 +11,8 @@ namespace {
 
 // Enough for a burst of F12 presses within one second.
 constexpr int kMaxNumber = 999;
-// A user-dirs file is a few hundred bytes; more is not one.
-constexpr std::size_t kMaxUserDirsBytes = 64 * 1024;
-
-bool IsFolder(const std::string& path) {
-  struct stat info {};
-  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::optional<std::string> Absolute(const char* value) {
-  if (value == nullptr || value[0] != '/') return std::nullopt;
-  return std::string(value);
-}
-
-// Empty when the file is missing, unreadable, not a file or too long to be one.
-std::string ReadUserDirs(const std::string& path) {
-  std::string text;
-  if (ReadSmallFile(path, kMaxUserDirsBytes, text)) text.clear();
-  return text;
-}
 
 }  // namespace
-
-std::optional<std::string> PicturesFolderFromUserDirs(std::string_view text,
-                                                      std::string_view home) {
-  constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";
-  constexpr std::string_view kHome = "$HOME";
-  std::optional<std::string> found;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    if (line.substr(0, kKey.size()) != kKey) continue;
-    line.remove_prefix(kKey.size());
-    const std::size_t close = line.find('"');
-    // Escapes and trailing words are left to the shell; such a line is not taken.
-    if (close == std::string_view::npos || line.find('\\') < close ||
-        line.find_first_not_of(" \t", close + 1) != std::string_view::npos) {
-      found.reset();
-      continue;
-    }
-    std::string_view value = line.substr(0, close);
-    std::string folder;
-    if (value.substr(0, kHome.size()) == kHome &&
-        (value.size() == kHome.size() || value[kHome.size()] == '/')) {
-      if (home.empty()) {
-        found.reset();
-        continue;
-      }
-      folder = std::string(home) + std::string(value.substr(kHome.size()));
-    } else if (!value.empty() && value.front() == '/') {
-      folder = std::string(value);
-    } else {
-      found.reset();
-      continue;
-    }
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    std::string homeFolder(home);
-    while (homeFolder.size() > 1 && homeFolder.back() == '/') homeFolder.pop_back();
-    // The last line wins, as when the shell reads the file.
-    if (folder == homeFolder) {
-      found.reset();
-    } else {
-      found = folder;
-    }
-  }
-  return found;
-}
-
-std::string ScreenshotFolder(const EnvironmentLookup& environment, const std::string& stateFolder) {
-  if (const auto named = Absolute(environment("XDG_PICTURES_DIR")); named && IsFolder(*named)) {
-    return *named;
-  }
-  const std::optional<std::string> home = Absolute(environment("HOME"));
-  std::optional<std::string> config = Absolute(environment("XDG_CONFIG_HOME"));
-  if (!config && home) config = *home + "/.config";
-  if (config) {
-    const std::string text = ReadUserDirs(*config + "/user-dirs.dirs");
-    const auto folder = PicturesFolderFromUserDirs(text, home ? *home : std::string());
-    if (folder && IsFolder(*folder)) return *folder;
-  }
-  if (home && IsFolder(*home + "/Pictures")) return *home + "/Pictures";
-  return stateFolder;
-}
 
 std::string ScreenshotName(const std::tm& local, int number) {
   char stamp[32];
@@ -114,24 +27,15 @@ std::optional<std::string> SaveScreenshot(const Screen& screen, const std::strin
   std::tm local{};
   localtime_r(&when, &local);
   std::string path;
-  int fd = -1;
-  for (int number = 0; number <= kMaxNumber && fd < 0; ++number) {
+  std::FILE* out = nullptr;
+  for (int number = 0; number <= kMaxNumber && out == nullptr; ++number) {
     path = folder + "/" + ScreenshotName(local, number);
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) {
-      error = path + ": " + std::strerror(errno);
-      return std::nullopt;
-    }
+    bool taken = false;
+    out = CreateNewFile(path, taken, error);
+    if (out == nullptr && !taken) return std::nullopt;
   }
-  if (fd < 0) {
-    error = "every name for " + ScreenshotName(local, 0) + " is taken in " + folder;
-    return std::nullopt;
-  }
-  std::FILE* out = ::fdopen(fd, "wb");
   if (out == nullptr) {
-    error = path + ": " + std::strerror(errno);
-    ::close(fd);
-    ::unlink(path.c_str());
+    error = "every name for " + ScreenshotName(local, 0) + " is taken in " + folder;
     return std::nullopt;
   }
   std::string reason;
@@ -146,7 +50,7 @@ std::optional<std::string> SaveScreenshot(const Screen& screen, const std::strin
     reason = std::strerror(errno);
   }
   if (!written) {
-    ::unlink(path.c_str());
+    RemoveFile(path);
     error = path + ": " + reason;
     return std::nullopt;
   }

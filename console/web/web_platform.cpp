@@ -48,6 +48,10 @@ void WebPlatform::ReportError(const char* line) {
   PageReportError(line);
 }
 
+std::int64_t PageClock::Nanos() {
+  return static_cast<std::int64_t>(emscripten_get_now() * 1e6);
+}
+
 void WebPlatform::PressKey(Console& console, KeyText key) {
   if (key.Empty()) return;
   record.Key(console.Passes(), key);

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "console/console.h"
+#include "console/host_loop.h"
 #include "console/platform.h"
 #include "console/web/input_record.h"
 
 namespace snirkel {
 
-// The browser machine: the page calls it on every timer tick and keeps the pace (TickPacer);
-// the tone goes to Web Audio and the clock is the page's Date. Keys come in from the
-// page's key events between ticks.
+// The browser machine: the tone goes to Web Audio and the clock the game reads is the page's
+// Date. The page runs the host loop from its timer and hands it the keys as they come.
 class WebPlatform : public Platform {
  public:
   double SecondsSinceMidnight(const Console& console) override;
@@ -20,6 +20,19 @@ class WebPlatform : public Platform {
   void PressKey(Console& console, KeyText key);
 
   InputRecord record;
+};
+
+// The host loop's clock in the page: performance.now(), which the page's tests fake.
+class PageClock : public HostClock {
+ public:
+  std::int64_t Nanos() override;
+};
+
+// The page cannot block: it calls the loop from a timer set to the loop's next wake-up and
+// gives it the events itself, so nothing is ever waited for here.
+class PageEvents : public HostEvents {
+ public:
+  bool Wait(std::optional<std::int64_t>, std::vector<HostEvent>&) override { return false; }
 };
 
 }  // namespace snirkel

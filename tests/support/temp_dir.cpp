@@ -1,17 +1,12 @@
 #include "tests/support/temp_dir.h"
 
-#include <stdlib.h>
-
-#include <stdexcept>
 #include <system_error>
+
+#include "app/scratch_folder.h"
 
 namespace snirkel::testing {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "snirkel-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
+TempDir::TempDir() : path_(MakeFreshFolder("snirkel-test")) {}
 
 TempDir::~TempDir() {
   std::error_code ignored;

@@ -46,6 +46,7 @@ TEST(ErrorStop, HostFaultsDuringPlay) {
     const char* name;
     std::function<void(const fs::path& windows)> fault;
     const char* message;
+    bool needsFullDevice = false;
   };
   const Case cases[] = {
       {"the folder removed while the game runs", [](const fs::path& w) { fs::remove_all(w); },
@@ -61,10 +62,12 @@ TEST(ErrorStop, HostFaultsDuringPlay) {
          fs::remove(w / "Stack.Dat");
          fs::create_symlink("/dev/full", w / "Stack.Dat");
        },
-       "Disk full"},
+       "Disk full", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Windows has no device that is always full.
+    if (c.needsFullDevice && !fs::exists("/dev/full")) continue;
     TempDir dir;
     const fs::path windows = dir.path() / "Windows";
     fs::create_directory(windows);

@@ -49,5 +49,16 @@ TEST(Golden, GameOverAfterRunningUpIntoTheMargin) {
   EXPECT_EQ(CheckGolden("game-over", f.screen()), "");
 }
 
+// The error stop's two lines over play, when the drive has no Windows folder at the first
+// step; the window tests lay these lines over the playfield they expect.
+TEST(Golden, PathNotFoundAtTheFirstStep) {
+  TempDir dir;
+  HeadlessGame game((dir.path() / "Windows" / "Stack.Dat").string());
+  for (KeyText key : {keys::kEnter, keys::Char('5'), keys::kEnter, keys::kDown}) game.Press(key);
+  ASSERT_TRUE(game.session.RunUntil(
+      [](const Session& s) { return s.routine == Routine::ErrorPause; }, 1'000'000));
+  EXPECT_EQ(CheckGolden("path-not-found", game.screen()), "");
+}
+
 }  // namespace
 }  // namespace snirkel::testing

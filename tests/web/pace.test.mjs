@@ -1,17 +1,18 @@
-// The pace: 5 microseconds of modelled time a pass, steady, no rush after a stall, and a
-// hidden page stands still. On the fake clock, with the page's ticks every 10 ms.
+// The pace: 5 microseconds of modelled time a pass, steady, no rush after a stall, a hidden
+// page stands still, and nothing runs while the game waits on a key. On the fake clock. The
+// pass count moves when the machine wakes (at each step, 20001 passes apart at speed 5), so
+// a count taken between steps lags real time by up to a step.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { launchBrowser, openPage, startGame } from './harness.mjs';
+import { launchBrowser, openPage, play, startGame } from './harness.mjs';
 
 let launched;
 before(async () => { launched = await launchBrowser(); });
 after(async () => { await launched?.browser?.close(); });
 
 const kPassesPerMilli = 200;
-const kFrameMillis = 10;
-const kFramePasses = kFrameMillis * kPassesPerMilli;
+const kStepPasses = 20001;
 
 const passes = (page) => page.evaluate(() => window.snirkel.passes());
 
@@ -38,15 +39,17 @@ test('passes keep to real time, without catching up', { timeout: 60_000 }, async
     const ran = (await passes(page)) - before;
     rows.push({ what, ok: ran >= low && ran <= high, ran });
   };
+  await measure('ten seconds on the title', () => page.clock.runFor(10_000), 0, 0);
+  await play(page, [['Enter', 200], ['5', 200], ['Enter', 300], ['ArrowDown', 50]]);
   await measure('two seconds of play', () => page.clock.runFor(2000),
-                2000 * kPassesPerMilli - kFramePasses, 2000 * kPassesPerMilli + kFramePasses);
-  // After a stall only a frame's worth, not the five seconds.
-  await measure('a five-second stall', () => page.clock.fastForward(5000), 1, 2 * kFramePasses);
+                2000 * kPassesPerMilli - kStepPasses, 2000 * kPassesPerMilli + kStepPasses);
+  // After a stall only the step that was due, not the five seconds.
+  await measure('a five-second stall', () => page.clock.fastForward(5000), 1, kStepPasses);
   await setHidden(page, true);
   await measure('three seconds hidden', () => page.clock.runFor(3000), 0, 0);
   await setHidden(page, false);
   await measure('shown again for 160 ms', () => page.clock.runFor(160),
-                160 * kPassesPerMilli - 2 * kFramePasses, 160 * kPassesPerMilli);
+                1, 160 * kPassesPerMilli);
 
   assert.deepEqual(rows.filter((row) => !row.ok), [], JSON.stringify(rows));
   assert.deepEqual(problems, []);

@@ -60,7 +60,8 @@ test('the end shows a line under the picture and a key plays again', { timeout: 
   assert.equal(await page.textContent('#ended'), '');
   const { shot } = await expectSameAsNative(page);
   assert.equal(shot.record, '', 'the key that restarts is not the new game\'s');
-  assert.ok(shot.passes > 0 && shot.passes <= 300 * 200, `${shot.passes} passes in a fresh run`);
+  // The fresh run's title waits on a key: nothing has run.
+  assert.equal(shot.passes, 0, `${shot.passes} passes in a fresh run`);
   assert.deepEqual(problems, []);
 });
 

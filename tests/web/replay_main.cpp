@@ -85,9 +85,11 @@ std::deque<KeyEvent> ReadRecord(const char* path, ReplayPlatform& platform) {
   return keys;
 }
 
-// Runs as the page's frames do: routines until the pass count reaches `pass`.
+// Runs as the page's host loop does: routines until the pass count reaches `pass`, and the
+// routines after it that take no pass.
 void RunTo(snirkel::Session& session, std::uint64_t pass) {
-  while (session.console.Passes() < pass && session.StepOnce()) {
+  while ((session.console.Passes() < pass || session.NextDue().kind == snirkel::Due::Kind::kNow) &&
+         session.StepOnce()) {
   }
   if (session.console.Passes() != pass) {
     Fail("the program ended at pass " + std::to_string(session.console.Passes()) +

@@ -29,7 +29,7 @@ constexpr std::chrono::milliseconds kStepsAway{300};
 
 // Accepts the picture after any step from `first` on, for a snake that does not wait to be
 // looked at.
-Judge AtSomeStep(const std::function<Screen(int steps)>& screenAfter, int first,
+Judge AtSomeStep(const std::function<Picture(int steps)>& screenAfter, int first,
                  const Placement& at) {
   return [=](const Picture& picture) {
     for (int steps = first; steps < first + kStepsLooked; ++steps) {
@@ -139,7 +139,7 @@ TEST_F(AbuseWindow, WindowsFolderGoneInPlayStopsWithPathNotFoundAndOneKeyEndsIt)
   const std::string line = "Path not found in module SNIRKEL  at address 0D2E:1F42";
   // Printed over the playfield as it stood when the next step began.
   EXPECT_TRUE(Sees(AtSomeStep(
-      [&](int steps) { return WithErrorStop(StraightRun("Down", steps, playing.food), line); },
+      [&](int steps) { return WithPathNotFound(StraightRun("Down", steps, playing.food)); },
       StepsAt(playing.checkpoint) + 1, at_)));
   EXPECT_EQ(ReadFile(GameLog()), "snirkel: " + line + "\n");
 

@@ -2,16 +2,26 @@
 
 #include <stdexcept>
 
+#include "tests/support/golden.h"
+
 namespace snirkel::testing {
 namespace {
 
 constexpr int kCellSize = 11;
-constexpr int kRed = 4;
+constexpr int kBlack = 0;
 constexpr int kGreen = 2;
-constexpr int kLightBlue = 9;
 constexpr int kYellow = 14;
 // Food only ever lies in the cells 11 to 330 on both axes.
 constexpr int kFoodAreaEnd = 330;
+
+// Paints a `width` x `height` rectangle with its top-left pixel at (x, y).
+void Fill(Picture& picture, int x, int y, int width, int height, int colour) {
+  for (int py = y; py < y + height; ++py) {
+    for (int px = x; px < x + width; ++px) {
+      picture.colours[static_cast<std::size_t>(py * picture.width + px)] = colour;
+    }
+  }
+}
 
 }  // namespace
 
@@ -32,25 +42,21 @@ int MarkerColour(const std::string& heading) {
   throw std::invalid_argument("no heading " + heading);
 }
 
-Screen Playfield(const std::vector<PaintedCell>& cells, std::optional<Cell> food,
-                 bool checkpointed) {
-  Screen screen;
-  screen.SetGraphicsMode();
-  screen.DrawBox(10, 10, 628, 462, kRed);
-  screen.FillBox(0, 0, Screen::kWidth - 1, 9, kRed);
-  screen.FillBox(0, 463, Screen::kWidth - 1, Screen::kHeight - 1, kRed);
-  screen.FillBox(0, 0, 9, Screen::kHeight - 1, kRed);
-  screen.FillBox(629, 0, Screen::kWidth - 1, Screen::kHeight - 1, kRed);
-  if (checkpointed) screen.FillBox(0, 469, 10, 479, 0);
+Picture Playfield(const std::vector<PaintedCell>& cells, std::optional<Cell> food,
+                  bool checkpointed) {
+  Picture picture = Golden("layout-1");
+  if (picture.colours.empty()) return picture;
   const auto paint = [&](Cell c, int colour) {
-    screen.FillBox(c.x, c.y, c.x + kCellSize - 1, c.y + kCellSize - 1, colour);
+    Fill(picture, c.x, c.y, kCellSize, kCellSize, colour);
   };
+  paint(kStartCell, kBlack);
+  if (checkpointed) Fill(picture, 0, 469, kCellSize, kCellSize, kBlack);
   for (const PaintedCell& p : cells) paint(p.cell, p.colour);
   if (food) paint(*food, kYellow);
-  return screen;
+  return picture;
 }
 
-Screen StraightRun(const std::string& heading, int steps, Cell food) {
+Picture StraightRun(const std::string& heading, int steps, Cell food) {
   if (steps == 0) {
     return Playfield({{kStartCell, MarkerColour(heading)}, {Ahead(kStartCell, heading), kGreen}},
                      food, false);
@@ -60,13 +66,19 @@ Screen StraightRun(const std::string& heading, int steps, Cell food) {
                    food, true);
 }
 
-Screen WithErrorStop(Screen screen, const std::string& messageLine) {
-  screen.SetTextColour(kLightBlue);
-  screen.MoveTextCursor(1, 1);
-  screen.PrintText(messageLine);
-  screen.MoveTextCursor(3, 1);
-  screen.PrintText("Hit any key to return to system");
-  return screen;
+Picture WithPathNotFound(Picture picture) {
+  const Picture stop = Golden("path-not-found");
+  if (stop.colours.empty() || picture.colours.empty()) return {};
+  // The message on row 1, a blank row, the prompt on row 3; the rest is the playfield's.
+  const struct { int row, columns; } lines[] = {{1, 55}, {3, 31}};
+  for (const auto& line : lines) {
+    for (int y = (line.row - 1) * Screen::kCellHeight; y < line.row * Screen::kCellHeight; ++y) {
+      for (int x = 0; x < line.columns * Screen::kCellWidth; ++x) {
+        picture.colours[static_cast<std::size_t>(y * picture.width + x)] = stop.At(x, y);
+      }
+    }
+  }
+  return picture;
 }
 
 std::optional<Cell> FoodShown(const Picture& picture, Placement at) {

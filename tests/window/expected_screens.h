@@ -29,16 +29,16 @@ Cell Ahead(Cell from, const std::string& heading, int steps = 1);
 // The colour of the turn marker of `heading`.
 int MarkerColour(const std::string& heading);
 
-// Level 1 as drawn: black inside the red border and margin, `cells` painted, then the food.
-// Every checkpoint leaves its black square in the bottom-left corner of the margin.
-Screen Playfield(const std::vector<PaintedCell>& cells, std::optional<Cell> food,
-                 bool checkpointed);
+// Level 1 as its golden picture has it, the start cell black, `cells` painted, then the
+// food. Every checkpoint leaves its black square in the bottom-left corner of the margin.
+Picture Playfield(const std::vector<PaintedCell>& cells, std::optional<Cell> food,
+                  bool checkpointed);
 // Level 1 after the first move in `heading` and `steps` steps straight on: a snake of two
 // cells, the start cell showing the marker until the first step.
-Screen StraightRun(const std::string& heading, int steps, Cell food);
-// `screen` with the error stop's lines over it at the top-left, where the cursor stands in
-// play, in the level number's colour.
-Screen WithErrorStop(Screen screen, const std::string& messageLine);
+Picture StraightRun(const std::string& heading, int steps, Cell food);
+// `picture` with the lines of the error stop "Path not found" over it at the top-left,
+// where the cursor stands in play: the text cells of its golden picture.
+Picture WithPathNotFound(Picture picture);
 
 // The one cell of the food area that the picture shows all yellow; nothing if none or more.
 std::optional<Cell> FoodShown(const Picture& picture, Placement at = {});

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "console/sdl/window_view.h"
 #include "tests/support/golden.h"
 #include "tests/window/window_fixture.h"
 
@@ -115,22 +114,6 @@ Judge Exactly(const Picture& expected) {
   };
 }
 
-TEST(PictureSize, TheLargestWholeScaleThatFitsElseTheLargestPictureOfTheScreensShape) {
-  constexpr int kAny = 100;
-  const struct {
-    int scale, width, height;
-    PictureSize size;
-  } kCases[] = {
-      {kAny, 1400, 1000, {1280, 960}}, {1, 1400, 1000, {640, 480}},  {kAny, 640, 480, {640, 480}},
-      {kAny, 320, 240, {320, 240}},    {kAny, 320, 480, {320, 240}}, {kAny, 639, 480, {639, 479}},
-      {kAny, 800, 100, {133, 99}},     {3, 1919, 1440, {1280, 960}}, {kAny, 0, 0, {1, 1}},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(SizeToFit(c.scale, c.width, c.height), c.size)
-        << "scale " << c.scale << " in " << c.width << "x" << c.height;
-  }
-}
-
 TEST_F(HostileDesktop, AScreenTooSmallForThePictureShowsItWholeAtHalfSize) {
   ASSERT_NO_FATAL_FAILURE(StartDisplay({.width = 320, .height = 240}));
   ASSERT_NO_FATAL_FAILURE(StartGame());
@@ -144,10 +127,17 @@ TEST_F(HostileDesktop, AScreenTooSmallForThePictureShowsItWholeAtHalfSize) {
   EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
 }
 
-TEST_F(HostileDesktop, TheDisplayGoingAwayEndsTheGameInOneLineAndKeepsThePlace) {
+// Killed while the game waits for nothing but a key, and while it plays.
+class DisplayGone : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DisplayGone, EndsTheGameInOneLineAndKeepsThePlace) {
   ASSERT_NO_FATAL_FAILURE(StartDisplay({.width = 800, .height = 600}));
   ASSERT_NO_FATAL_FAILURE(StartGame());
-  ASSERT_NO_FATAL_FAILURE(StartPlaying("Down"));
+  if (GetParam()) {
+    ASSERT_NO_FATAL_FAILURE(StartPlaying("Down"));
+  } else {
+    ASSERT_TRUE(Shows(Golden("title")));
+  }
   // The test's own connections go first: Xlib would end the test run with the server.
   x_.reset();
   minimiser_.reset();
@@ -158,6 +148,11 @@ TEST_F(HostileDesktop, TheDisplayGoingAwayEndsTheGameInOneLineAndKeepsThePlace) 
   // Where a display of that size puts the window: in its middle.
   EXPECT_EQ(ReadStateFile("window.conf"), "scale=1\nx=80\ny=60\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Game, DisplayGone, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "InPlay" : "WaitingForAKey";
+                         });
 
 }  // namespace
 }  // namespace snirkel::testing

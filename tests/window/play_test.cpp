@@ -53,9 +53,9 @@ TEST_F(PlayWindow, FirstMoveTurnCheckpointAndGameOverInTheTopMargin) {
       [&](const Picture& picture) -> std::string {
         for (Cell head{44, 22}; head.x <= 616; head.x += 11) {
           if (ColourAt(picture, head) != kUpMarker) continue;
-          const Screen turned =
+          const Picture turned =
               Playfield({{Ahead(head, "Left"), kGreen}, {head, kUpMarker}}, food, true);
-          const Screen stepped =
+          const Picture stepped =
               Playfield({{head, kUpMarker}, {Ahead(head, "Up"), kGreen}}, food, true);
           const std::string wrong = Differences(turned, picture, at_);
           if (!wrong.empty() && !Differences(stepped, picture, at_).empty()) return wrong;

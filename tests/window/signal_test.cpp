@@ -25,9 +25,13 @@ TEST_F(EndSignal, WakesTheSleepingTitleAtOnce) {
     std::this_thread::sleep_for(1s);  // long asleep
     const auto sent = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(game_->Pid(), signal), 0);
-    EXPECT_EQ(game_->WaitExit(kPatience), 128 + signal) << ReadFile(GameLog());
-    // Ending takes the window down and the audio device; waking takes nothing.
+    // The window goes as soon as the program has woken; the exit itself may take longer
+    // under a sanitizer, which checks the whole memory then.
+    while (x_->Where(window_) && std::chrono::steady_clock::now() - sent < kPatience) {
+      std::this_thread::sleep_for(2ms);
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - sent, 300ms);
+    EXPECT_EQ(game_->WaitExit(kPatience), 128 + signal) << ReadFile(GameLog());
     EXPECT_FALSE(game_->EndedBySignal());
   }
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -22,6 +23,8 @@ using namespace std::chrono_literals;
 // The format the machine asks SDL for; the disk driver writes it unchanged.
 constexpr double kSampleRate = 48000;
 constexpr double kFullScale = 32767;
+// How long o1L20C sounds when nothing stops it: 7/8 of a 1/20 note at tempo 120.
+constexpr double kWholeNote = 0.0875;
 
 struct Measured {
   double peak = 0;      // of full scale
@@ -93,11 +96,12 @@ TEST_F(Tone, TheRecordedToneHasThePitchLengthAndSoftEdgesOfTheMusicString) {
     double sounding;
     double tolerance;
   };
-  // A stop lands on the next audio buffer (about 11 ms), and the game may run up to half a
-  // frame ahead of real time, so a stopped tone is only roughly that long.
+  // The tone starts and stops on the next audio buffer (about 11 ms), and a busy machine
+  // runs the audio thread late, so a stopped tone is only roughly as long as the probe
+  // says it ran in real time.
   const Case cases[] = {
-      {"o1L20C played out: 7/8 of a 1/20 note at tempo 120", "0", 0.0875, 0.002},
-      {"stopped by a reset after 50 ms", "50", 0.050, 0.022},
+      {"o1L20C played out: 7/8 of a 1/20 note at tempo 120", "0", kWholeNote, 0.002},
+      {"stopped by a reset after 50 ms", "50", 0.050, 0.020},
   };
   for (const Case& c : cases) {
     const std::string recording = temp_.File(std::string("tone-") + c.stopMillis + ".raw");
@@ -105,7 +109,15 @@ TEST_F(Tone, TheRecordedToneHasThePitchLengthAndSoftEdgesOfTheMusicString) {
                                                                             << ReadFile(GameLog());
     const std::optional<Measured> m = Measure(Samples(ReadFile(recording)));
     ASSERT_TRUE(m) << c.what << ": nothing was heard";
-    EXPECT_NEAR(m->sounding, c.sounding, c.tolerance) << c.what;
+    double sounding = c.sounding;
+    const std::string said = ReadFile(GameLog());
+    if (const std::size_t stop = said.find("stopped after "); stop != std::string::npos) {
+      ASSERT_EQ(std::sscanf(said.c_str() + stop, "stopped after %lf s", &sounding), 1) << said;
+      EXPECT_GE(sounding, c.sounding - 0.005) << c.what << ": stopped early";
+      // So late that the note had played out by itself.
+      sounding = std::min(sounding, kWholeNote);
+    }
+    EXPECT_NEAR(m->sounding, sounding, c.tolerance) << c.what;
     EXPECT_NEAR(m->frequency, 130.81, 1.5) << c.what;
     EXPECT_NEAR(m->peak, 0.2, 0.02) << c.what;
     // Fading over a millisecond or two: no click at either end.

@@ -17,10 +17,10 @@ using namespace std::chrono_literals;
 // Every process the game starts inherits this mark, so that one outliving it can be found.
 constexpr const char* kGameMark = "SNIRKEL_WINDOW_TEST_GAME";
 constexpr int kAttempts = 6;
-constexpr int kGreen = 2;
 
-Screen DrawnPlayfield() {
-  return Playfield({{kStartCell, kGreen}}, std::nullopt, false);
+// Level 1 before the first arrow key: the head on the start cell, no food yet.
+Picture DrawnPlayfield() {
+  return Golden("layout-1");
 }
 
 // Stops the process and waits (a little) until it stands still; false if it is not there

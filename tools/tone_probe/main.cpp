@@ -1,6 +1,8 @@
 // Plays one music string on the real machine's speaker and keeps time, so that a test can
 // record it through SDL's disk audio driver and measure the tone.
 // Usage: snirkel_tone_probe MUSIC STOP_MS RUN_MS   (STOP_MS 0: let the tune play out)
+// A stop is said on stdout with the time it really came after the tone began: on a busy
+// machine the sleep can run long, and the recording with it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
   if (stopMillis > 0) {
     SleepUntil(start, stopMillis);
     console.ResetSound();
+    const std::chrono::duration<double> after = std::chrono::steady_clock::now() - start;
+    std::printf("stopped after %.4f s\n", after.count());
   }
   SleepUntil(start, runMillis);
   console.EndProgram();

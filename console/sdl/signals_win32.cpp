@@ -1,0 +1,58 @@
+#include <SDL.h>
+#include <windows.h>
+
+#include "console/end_signal.h"
+#include "console/sdl/signals.h"
+
+namespace snirkel {
+namespace {
+
+// The exit codes a Linux host gives the same ends: 128 plus these.
+constexpr int kInterrupt = 2;   // Ctrl+C, as SIGINT
+constexpr int kHangUp = 1;      // the console closed or the user logging off, as SIGHUP
+constexpr int kTerminate = 15;  // the system shutting down, as SIGTERM
+constexpr int kBreak = 21;      // Ctrl+Break: Windows' own SIGBREAK
+// After a close, log-off or shut-down the system ends the process once the handler
+// returns, so the handler holds on while the game's thread ends the program itself.
+constexpr DWORD kHoldMillis = 10'000;
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  int signal = 0;
+  switch (event) {
+    case CTRL_C_EVENT:
+      signal = kInterrupt;
+      break;
+    case CTRL_BREAK_EVENT:
+      signal = kBreak;
+      break;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+      signal = kHangUp;
+      break;
+    case CTRL_SHUTDOWN_EVENT:
+      signal = kTerminate;
+      break;
+    default:
+      return FALSE;
+  }
+  NoteEndSignal(signal);
+  // Wakes the game's thread if it sleeps waiting for input.
+  SDL_Event wake{};
+  wake.type = SDL_USEREVENT;
+  SDL_PushEvent(&wake);
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(kHoldMillis);
+  return TRUE;
+}
+
+}  // namespace
+
+// Windows has no signals to end a program by; its console sends these events instead.
+void CatchEndSignals() {
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+int EndSignalFd() {
+  return -1;
+}
+
+}  // namespace snirkel

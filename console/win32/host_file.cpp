@@ -1,0 +1,184 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// windows.h names its own ReplaceFileW so; ours is the one meant here.
+#undef ReplaceFile
+
+#include <algorithm>
+
+#include "console/host_file.h"
+#include "console/win32/win32_failure.h"
+
+namespace snirkel {
+namespace {
+
+// Owns a handle so that no path out of a call leaves it open.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (Open()) CloseHandle(handle_);
+  }
+
+  bool Open() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+
+  // Gives 0 or the error of the close.
+  DWORD Close() {
+    const BOOL closed = CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed ? 0 : GetLastError();
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+std::optional<FileFault> Fault(FileOp op, DWORD error) {
+  return FileFault{op, FailureFromWin32Error(error)};
+}
+
+// Opens `path` as a file on a disk: a device, a pipe or a console in its place is refused.
+// Another program may read the file meanwhile, and even delete it; only writing is shut
+// out, so a reader never sees half a write. A folder in the file's place is
+// ERROR_ACCESS_DENIED.
+std::optional<FileFault> OpenDiskFile(FileOp op, const std::string& path, DWORD access,
+                                      DWORD disposition, HANDLE& out) {
+  const std::wstring wide = WideFromUtf8(path);
+  if (wide.empty()) return FileFault{op, FileFailure::NoSuchFolder};
+  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_DELETE;
+  out = CreateFileW(wide.c_str(), access, kShare, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
+  if (out == INVALID_HANDLE_VALUE) return Fault(op, GetLastError());
+  if (GetFileType(out) != FILE_TYPE_DISK) return FileFault{op, FileFailure::AccessRefused};
+  return std::nullopt;
+}
+
+bool SetLength(HANDLE file, std::size_t length) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(length);
+  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
+
+}  // namespace
+
+std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxBytes,
+                                       std::string& out) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const std::optional<FileFault> openFault =
+      OpenDiskFile(FileOp::OpenRead, path, GENERIC_READ, OPEN_EXISTING, handle);
+  FileHandle file(handle);
+  if (openFault) return openFault;
+
+  // Read into the buffer's whole capacity, so a steady-state read allocates nothing; one
+  // byte past the bound tells a file that is too long.
+  constexpr std::size_t kFirstCapacity = 256;
+  if (out.capacity() < kFirstCapacity) out.reserve(kFirstCapacity);
+  out.resize(out.capacity());
+  std::size_t used = 0;
+  for (;;) {
+    if (used == out.size()) out.resize(std::min(out.size() * 2, maxBytes + 1));
+    DWORD n = 0;
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(out.size() - used, MAXDWORD));
+    if (!ReadFile(file.Get(), out.data() + used, wanted, &n, nullptr)) {
+      const DWORD error = GetLastError();
+      out.clear();
+      return Fault(FileOp::Read, error);
+    }
+    used += n;
+    if (used > maxBytes) {
+      out.clear();
+      return FileFault{FileOp::Read, FileFailure::TooLarge};
+    }
+    if (n == 0 || used < out.size()) break;
+  }
+  out.resize(used);
+
+  if (const DWORD error = file.Close(); error != 0) return Fault(FileOp::Read, error);
+  return std::nullopt;
+}
+
+std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view bytes) {
+  // Overwritten in place and cut to length, as on every host: OPEN_ALWAYS creates a
+  // missing file and keeps an existing one as it is.
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const std::optional<FileFault> openFault =
+      OpenDiskFile(FileOp::OpenWrite, path, GENERIC_WRITE, OPEN_ALWAYS, handle);
+  FileHandle file(handle);
+  if (openFault) return openFault;
+
+  LARGE_INTEGER end;
+  if (!GetFileSizeEx(file.Get(), &end)) return Fault(FileOp::OpenWrite, GetLastError());
+
+  std::size_t written = 0;
+  // The file keeps what this write stored and nothing of the older, longer contents.
+  const auto failWriting = [&](DWORD error) {
+    if (!SetLength(file.Get(), written)) {
+      // The write's own failure is the one to report.
+    }
+    return Fault(FileOp::Write, error);
+  };
+  while (written < bytes.size()) {
+    DWORD n = 0;
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, MAXDWORD));
+    if (!WriteFile(file.Get(), bytes.data() + written, wanted, &n, nullptr)) {
+      return failWriting(GetLastError());
+    }
+    if (n == 0) return failWriting(ERROR_DISK_FULL);  // stored fewer bytes than given
+    written += n;
+  }
+
+  if (static_cast<std::uint64_t>(end.QuadPart) > bytes.size() &&
+      !SetLength(file.Get(), bytes.size())) {
+    return Fault(FileOp::Write, GetLastError());
+  }
+
+  if (const DWORD error = file.Close(); error != 0) return Fault(FileOp::Close, error);
+  return std::nullopt;
+}
+
+std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
+  const std::string temporary = path + ".new";
+  std::optional<FileFault> fault = OverwriteFile(temporary, bytes);
+  if (!fault && !MoveFileExW(WideFromUtf8(temporary).c_str(), WideFromUtf8(path).c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    fault = Fault(FileOp::Close, GetLastError());
+  }
+  // What this call opened goes again; whatever was in the way when it could not, stays.
+  if (fault && fault->op != FileOp::OpenWrite) DeleteFileW(WideFromUtf8(temporary).c_str());
+  return fault;
+}
+
+std::FILE* CreateNewFile(const std::string& path, bool& taken, std::string& error) {
+  const std::wstring wide = WideFromUtf8(path);
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD failure = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  taken = failure == ERROR_FILE_EXISTS;
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (!taken)
+      error = path + ": " + FileFailureMessage({FileOp::OpenWrite, FailureFromWin32Error(failure)});
+    return nullptr;
+  }
+  // From here on the descriptor, then the stream, owns the handle.
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  std::FILE* out = fd < 0 ? nullptr : _fdopen(fd, "wb");
+  if (out == nullptr) {
+    if (fd < 0) {
+      CloseHandle(handle);
+    } else {
+      _close(fd);
+    }
+    DeleteFileW(wide.c_str());
+    error = path + ": cannot write to it";
+  }
+  return out;
+}
+
+void RemoveFile(const std::string& path) {
+  DeleteFileW(WideFromUtf8(path).c_str());
+}
+
+}  // namespace snirkel

@@ -1,0 +1,174 @@
+// The Windows host's file services, run under Wine: the same failure table and the same
+// bytes as on every host, reached from Windows' own error codes.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "console/checkpoint_store.h"
+#include "console/drive.h"
+#include "console/file_failure.h"
+#include "console/service_stop.h"
+#include "console/win32/win32_failure.h"
+#include "tests/support/temp_dir.h"
+
+namespace snirkel {
+namespace {
+
+using snirkel::testing::TempDir;
+
+constexpr std::string_view kFile =
+    "12,20,220,132,22,22,\"Right\",\"Down\",33,22,0\r\n1,0,20,1,5000\r\n";
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Put(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The message the call stops with; empty when it does not stop.
+std::string StopOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const ServiceStop& stop) {
+    return stop.what();
+  }
+  return {};
+}
+
+TEST(Win32FailureTest, MapsEachErrorCode) {
+  using enum FileOp;
+  const struct {
+    FileOp op;
+    DWORD error;
+    const char* message;
+  } kCases[] = {
+      {OpenWrite, ERROR_PATH_NOT_FOUND, "Path not found"},
+      {OpenRead, ERROR_PATH_NOT_FOUND, "Path not found"},
+      {OpenWrite, ERROR_INVALID_NAME, "Path not found"},
+      {OpenRead, ERROR_FILENAME_EXCED_RANGE, "Path not found"},
+      {OpenWrite, ERROR_INVALID_DRIVE, "Path not found"},
+      {OpenRead, ERROR_FILE_NOT_FOUND, "File not found"},
+      {OpenWrite, ERROR_FILE_NOT_FOUND, "Path not found"},
+      {OpenWrite, ERROR_ACCESS_DENIED, "Path/File access error"},
+      {OpenRead, ERROR_SHARING_VIOLATION, "Path/File access error"},
+      {Write, ERROR_LOCK_VIOLATION, "Path/File access error"},
+      {OpenWrite, ERROR_WRITE_PROTECT, "Permission denied"},
+      {Write, ERROR_WRITE_PROTECT, "Permission denied"},
+      {OpenWrite, ERROR_TOO_MANY_OPEN_FILES, "Too many files"},
+      {OpenRead, ERROR_TOO_MANY_OPEN_FILES, "File not found"},
+      {Write, ERROR_DISK_FULL, "Disk full"},
+      {Write, ERROR_HANDLE_DISK_FULL, "Disk full"},
+      {Close, ERROR_DISK_FULL, "Disk full"},
+      {OpenWrite, ERROR_DISK_FULL, "Too many files"},
+      {Write, ERROR_FILE_TOO_LARGE, "Disk full"},
+      {OpenRead, ERROR_NOT_READY, "Disk not ready"},
+      {Write, ERROR_NOT_READY, "Disk not ready"},
+      {OpenWrite, ERROR_NO_MEDIA_IN_DRIVE, "Disk not ready"},
+      {Read, ERROR_CRC, "Disk-media error"},
+      {Write, ERROR_SECTOR_NOT_FOUND, "Disk-media error"},
+      {OpenRead, ERROR_UNRECOGNIZED_MEDIA, "Disk-media error"},
+      {Write, ERROR_WRITE_FAULT, "Device fault"},
+      {Close, ERROR_GEN_FAILURE, "Device fault"},
+      {Read, ERROR_READ_FAULT, "Device I/O error"},
+      {OpenWrite, ERROR_NOT_ENOUGH_MEMORY, "Device I/O error"},
+      {OpenRead, ERROR_INVALID_PARAMETER, "File not found"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_STREQ(FileFailureMessage({c.op, FailureFromWin32Error(c.error)}), c.message)
+        << "op " << static_cast<int>(c.op) << ", error " << c.error;
+  }
+}
+
+TEST(Win32CheckpointStoreTest, OverwritesInPlaceWithExactlyTheBytes) {
+  const TempDir dir;
+  CheckpointStore store(dir.File("Stack.Dat"));
+  const std::string longer(1000, 'x');  // more than one read's first buffer
+  const std::string_view kSteps[] = {kFile, longer, "1\r\n", "", kFile};
+  for (std::string_view bytes : kSteps) {
+    SCOPED_TRACE(bytes.size());
+    store.Write(bytes);
+    EXPECT_EQ(Contents(store.HostPath()), bytes);
+    EXPECT_EQ(store.Read(), bytes);
+  }
+}
+
+TEST(Win32CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
+  const TempDir dir;
+  Put(dir.File("plain"), "x");
+  CreateDirectoryW(WideFromUtf8(dir.File("Stack.Dat")).c_str(), nullptr);
+  Put(dir.File("long"), std::string(4097, '1'));
+  Put(dir.File("held"), kFile);
+  // Another program holding the file without sharing it.
+  const HANDLE held = CreateFileW(WideFromUtf8(dir.File("held")).c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  enum Call { kWrite, kRead };
+  const struct {
+    const char* name;
+    Call call;
+    std::string path;
+    const char* message;
+  } kCases[] = {
+      {"missing folder, write", kWrite, dir.File("Windows/Stack.Dat"), "Path not found"},
+      {"missing folder, read", kRead, dir.File("Windows/Stack.Dat"), "Path not found"},
+      {"missing file, read", kRead, dir.File("absent"), "File not found"},
+      {"a folder named like the file, write", kWrite, dir.File("Stack.Dat"),
+       "Path/File access error"},
+      {"a folder named like the file, read", kRead, dir.File("Stack.Dat"),
+       "Path/File access error"},
+      {"held by another, write", kWrite, dir.File("held"), "Path/File access error"},
+      {"held by another, read", kRead, dir.File("held"), "Path/File access error"},
+      {"far longer than the game writes", kRead, dir.File("long"), "Device I/O error"},
+      {"a device in the file's place", kRead, "NUL", "Path/File access error"},
+  };
+  for (const auto& c : kCases) {
+    CheckpointStore store(c.path);
+    const std::string message =
+        StopOf([&] { c.call == kWrite ? store.Write(kFile) : (void)store.Read(); });
+    EXPECT_EQ(message, c.message) << c.name;
+  }
+  CloseHandle(held);
+  EXPECT_EQ(Contents(dir.File("held")), kFile);
+}
+
+TEST(Win32DriveTest, DriveCIsInLocalAppDataWithItsWindowsFolder) {
+  const TempDir dir;
+  const std::string old = std::getenv("LOCALAPPDATA") ? std::getenv("LOCALAPPDATA") : "";
+  _wputenv_s(L"LOCALAPPDATA", WideFromUtf8(dir.path().string() + "\\").c_str());
+  std::string error;
+  const std::optional<std::string> root = DriveRootFromEnvironment(error);
+  _wputenv_s(L"LOCALAPPDATA", WideFromUtf8(old).c_str());
+  ASSERT_TRUE(root) << error;
+  EXPECT_EQ(*root, dir.path().string() + "\\Snirkel\\drive_c");
+
+  ASSERT_TRUE(PrepareDrive(*root, error)) << error;
+  ASSERT_TRUE(PrepareDrive(*root, error)) << error;  // again, over what is there
+  const DWORD attributes = GetFileAttributesW(WideFromUtf8(*root + "\\Windows").c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+
+  Put(dir.File("blocked"), "x");
+  EXPECT_FALSE(PrepareDrive(dir.File("blocked") + "\\drive_c", error));
+  EXPECT_NE(error.find("a file of that name is in the way"), std::string::npos) << error;
+}
+
+TEST(Win32DriveTest, OneCopyAtATimeHoldsTheStateFolder) {
+  const TempDir dir;
+  const std::string folder = dir.File("Snirkel");
+  std::string error;
+  std::string warning;
+  ASSERT_TRUE(LockStateFolder(folder, error, warning)) << error;
+  EXPECT_FALSE(LockStateFolder(folder, error, warning));
+  EXPECT_NE(error.find("already running"), std::string::npos) << error;
+  EXPECT_EQ(warning, "");
+}
+
+}  // namespace
+}  // namespace snirkel

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The one way the tests start Wine: a prefix of their own, no dialogs, no debug noise.
+#   wine.sh fresh PREFIX         a new prefix in PREFIX, ready to run programs
+#   wine.sh run PREFIX EXE ARGS  runs EXE there; its exit code is this script's
+#   wine.sh stop PREFIX          ends what still runs there
+set -euo pipefail
+command=$1
+export WINEPREFIX=$(realpath -m "$2")
+shift 2
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko: nothing here is .NET or a web page, and asking would need a display.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+# The 64-bit loader itself: Debian's wine wrapper asks for a 32-bit Wine it does not need.
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+
+case "$command" in
+  fresh)
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    DISPLAY= wineboot -i
+    wineserver -w
+    ;;
+  run)
+    exec "$wine" "$@"
+    ;;
+  stop)
+    wineserver -k 2>/dev/null || true
+    ;;
+  *)
+    echo "wine.sh: unknown command $command" >&2
+    exit 2
+    ;;
+esac
