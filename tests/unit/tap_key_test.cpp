@@ -19,13 +19,13 @@ TEST(TapKey, SpeedMenuLinesGiveTheirDigitAndEverythingElseEnter) {
       {Routine::WaitSpeedKey, 20, 63, keys::Char('3')},
       {Routine::WaitSpeedKey, 20, 64, keys::Char('4')},
       {Routine::WaitSpeedKey, 300, 95, keys::Char('5')},
-      {Routine::WaitSpeedKey, 20, 15, keys::kEnter},   // the heading
-      {Routine::WaitSpeedKey, 20, 96, keys::kEnter},   // under the last line
+      {Routine::WaitSpeedKey, 20, 15, keys::kEnter},  // the heading
+      {Routine::WaitSpeedKey, 20, 96, keys::kEnter},  // under the last line
       {Routine::WaitSpeedKey, 20, 479, keys::kEnter},
-      {Routine::WaitSpeedKey, -1, 20, keys::kEnter},   // beside the picture
+      {Routine::WaitSpeedKey, -1, 20, keys::kEnter},  // beside the picture
       {Routine::WaitSpeedKey, 640, 20, keys::kEnter},
       {Routine::WaitSpeedKey, 20, -1, keys::kEnter},
-      {Routine::ChooseSpeed, 20, 20, keys::kEnter},    // the menu not yet drawn
+      {Routine::ChooseSpeed, 20, 20, keys::kEnter},  // the menu not yet drawn
       {Routine::WaitTitleEnter, 20, 20, keys::kEnter},
       {Routine::WaitLevelEnter, 20, 88, keys::kEnter},
       {Routine::MainLoop, 20, 88, keys::kEnter},
