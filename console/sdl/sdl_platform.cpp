@@ -13,6 +13,7 @@
 #include "console/end_signal.h"
 #include "console/sdl/display_loss.h"
 #include "console/sdl/event_wait.h"
+#include "console/sdl/game_pads.h"
 #include "console/sdl/key_map.h"
 #include "console/sdl/screenshot.h"
 #include "console/sdl/signals.h"
@@ -41,6 +42,7 @@ class SdlPlatform : public SdlHost {
       : options_(options),
         view_(std::move(view)),
         events_(view_->Window()),
+        pads_(std::make_unique<GamePads>()),
         remembered_(remembered),
         frameNanos_(view_->FrameNanos()) {
     SDL_StartTextInput();
@@ -57,6 +59,7 @@ class SdlPlatform : public SdlHost {
   ~SdlPlatform() override {
     RememberPlace();
     tone_.reset();
+    pads_.reset();
     view_.reset();
     SDL_Quit();
   }
@@ -86,11 +89,15 @@ class SdlPlatform : public SdlHost {
   void PresentIfDue(std::int64_t now);
   // When SDL must next be asked again after the last events, if at all.
   std::optional<std::int64_t> FollowUpAt() const;
+  std::int64_t PadsDueAt() const { return padsLookedNanos_ + pads_->LookEveryNanos(); }
   void RememberPlace();
 
   SdlOptions options_;
   std::unique_ptr<WindowView> view_;
   EventWait events_;
+  std::unique_ptr<GamePads> pads_;
+  std::vector<KeyText> padKeys_;
+  std::int64_t padsLookedNanos_ = 0;
   std::unique_ptr<ToneOutput> tone_;
   std::optional<WindowPlace> remembered_;
   Screen* screen_ = nullptr;
@@ -121,12 +128,13 @@ bool SdlPlatform::Wait(std::optional<std::int64_t> untilNanos, std::vector<HostE
     };
     sooner(PresentDueIn(now));
     if (const std::optional<std::int64_t> followUp = FollowUpAt()) sooner(*followUp - now);
+    sooner(PadsDueAt() - now);
     const bool look = events_.Wait(sleep);
     now = SteadyNanos();
     if (const std::optional<std::int64_t> followUp = FollowUpAt(); followUp && now >= *followUp) {
       ++followUps_;
       Drain(out);
-    } else if (look) {
+    } else if (look || now >= PadsDueAt()) {
       Drain(out);
     }
     PresentIfDue(now);
@@ -146,6 +154,7 @@ std::optional<std::int64_t> SdlPlatform::FollowUpAt() const {
 void SdlPlatform::Drain(std::vector<HostEvent>& out) {
   bool any = false;
   SDL_Event event;
+  padsLookedNanos_ = SteadyNanos();
   while (SDL_PollEvent(&event)) {
     Handle(event, out);
     any = true;
@@ -161,6 +170,11 @@ void SdlPlatform::Handle(const SDL_Event& event, std::vector<HostEvent>& out) {
     out.push_back({HostEvent::Kind::kKey, text, 0, Nanos(), std::nullopt});
   };
   const auto end = [&] { out.push_back({HostEvent::Kind::kEnd, {}, 0, Nanos(), std::nullopt}); };
+  if (pads_->Handle(event, padKeys_)) {
+    for (const KeyText& text : padKeys_) key(text);
+    padKeys_.clear();
+    return;
+  }
   switch (event.type) {
     case SDL_QUIT:
       end();

@@ -1,0 +1,156 @@
+// The real program with game pads that a test plugs in, holds and pulls out: SDL's virtual
+// joysticks, driven by the lines a test appends to a command file.
+// Usage: snirkel_pad_probe STATE_FOLDER COMMAND_FILE
+//   attach                 plugs in a new pad (the one the other commands then act on)
+//   detach                 pulls it out
+//   press|release BUTTON   SDL's name for a controller button: a, start, dpright, ...
+//   axis AXIS VALUE        SDL's name for an axis (leftx, lefty) and its value
+// Each command is held a while before the next, long enough for the program to see it.
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/session.h"
+#include "console/dos_path.h"
+#include "console/drive.h"
+#include "console/sdl/sdl_platform.h"
+#include "game/checkpoint_file.h"
+
+namespace {
+
+int Fail(const std::string& line) {
+  std::fprintf(stderr, "snirkel_pad_probe: %s\n", line.c_str());
+  return 1;
+}
+
+class VirtualPads {
+ public:
+  ~VirtualPads() {
+    while (!pads_.empty()) Detach();
+  }
+
+  void Run(const std::string& line) {
+    std::istringstream words(line);
+    std::string command, name;
+    int value = 0;
+    words >> command >> name >> value;
+    if (command == "attach") return Attach();
+    if (pads_.empty()) return Say("no pad for " + line);
+    SDL_Joystick* pad = pads_.back();
+    if (command == "detach") return Detach();
+    if (command == "press" || command == "release") {
+      const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
+      if (button == SDL_CONTROLLER_BUTTON_INVALID) return Say("no button " + name);
+      SDL_JoystickSetVirtualButton(pad, button, command == "press" ? SDL_PRESSED : SDL_RELEASED);
+      return;
+    }
+    if (command == "axis") {
+      const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(name.c_str());
+      if (axis == SDL_CONTROLLER_AXIS_INVALID) return Say("no axis " + name);
+      SDL_JoystickSetVirtualAxis(pad, axis, static_cast<Sint16>(value));
+      return;
+    }
+    Say("no command " + line);
+  }
+
+ private:
+  // Every button and axis of a controller, in SDL's own order: SDL lays the pad out so.
+  void Attach() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.name = "Snirkel test pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    SDL_Joystick* pad = index < 0 ? nullptr : SDL_JoystickOpen(index);
+    if (pad == nullptr) return Say(std::string("cannot attach a pad: ") + SDL_GetError());
+    pads_.push_back(pad);
+  }
+
+  void Detach() {
+    SDL_Joystick* pad = pads_.back();
+    pads_.pop_back();
+    const int index = DeviceIndex(SDL_JoystickInstanceID(pad));
+    SDL_JoystickClose(pad);
+    if (index >= 0) SDL_JoystickDetachVirtual(index);
+  }
+
+  static int DeviceIndex(SDL_JoystickID id) {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) return i;
+    }
+    return -1;
+  }
+
+  static void Say(const std::string& line) {
+    std::fprintf(stderr, "snirkel_pad_probe: %s\n", line.c_str());
+  }
+
+  std::vector<SDL_Joystick*> pads_;
+};
+
+constexpr std::chrono::milliseconds kCommandMillis{40};
+
+// Follows the command file as the test writes it, a whole line at a time.
+void FollowCommands(const std::string& path, VirtualPads& pads, const std::atomic<bool>& done) {
+  std::ifstream in(path);
+  std::string pending;
+  while (!done) {
+    char c;
+    while (in.get(c)) {
+      if (c != '\n') {
+        pending += c;
+        continue;
+      }
+      pads.Run(pending);
+      pending.clear();
+      // SDL reads a virtual pad when the program next looks at its events: a press and its
+      // release in between would never have been.
+      std::this_thread::sleep_for(kCommandMillis);
+    }
+    in.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return Fail("usage: snirkel_pad_probe STATE_FOLDER COMMAND_FILE");
+  std::string error;
+  const std::string root = (std::filesystem::path(argv[1]) / "drive_c").string();
+  if (!snirkel::PrepareDrive(root, error)) return Fail(error);
+  const std::optional<std::string> checkpointPath =
+      snirkel::MapDosPath(snirkel::kCheckpointDosPath, root);
+  if (!checkpointPath) return Fail("cannot map the checkpoint file onto " + root);
+  snirkel::SdlOptions sdl;
+  sdl.stateFolder = argv[1];
+  sdl.sound = false;
+  std::unique_ptr<snirkel::SdlHost> host = snirkel::CreateSdlHost(sdl, error);
+  if (!host) return Fail(error);
+  snirkel::Session session(*host, *checkpointPath);
+  host->Show(session.console.screen);
+  int exitCode = 0;
+  {
+    VirtualPads pads;
+    std::atomic<bool> done = false;
+    std::thread commands(FollowCommands, std::string(argv[2]), std::ref(pads), std::cref(done));
+    snirkel::HostLoop(session, *host, *host).Run();
+    exitCode = session.ExitCode();
+    done = true;
+    commands.join();
+  }
+  return exitCode;
+}
