@@ -9,6 +9,8 @@
 
 #include "app/session.h"
 #include "app/tap_key.h"
+#include "console/pad_input.h"
+#include "console/standard_gamepad.h"
 #include "console/dos_path.h"
 #include "console/drive.h"
 #include "console/web/canvas_view.h"
@@ -65,6 +67,7 @@ struct Host {
   snirkel::CanvasView view;
   std::string checkpointPath;
   std::unique_ptr<Run> run;
+  snirkel::PadSet pads;
 };
 
 std::optional<Host> host;
@@ -133,6 +136,20 @@ EMSCRIPTEN_KEEPALIVE void snirkel_tap(int x, int y) {
   if (!Running()) return;
   const snirkel::KeyText text = snirkel::TapKey(host->run->session.routine, x, y);
   if (!text.Empty()) Give(snirkel::HostEvent::Kind::kKey, text);
+}
+
+// A standard gamepad as the page read it (bit i of `pressed` is its button i), taken at the
+// pass real time has reached; snirkel_run runs what it typed.
+EMSCRIPTEN_KEEPALIVE void snirkel_pad(int index, unsigned pressed, double stickX, double stickY) {
+  if (!host) return;
+  const snirkel::PadKeys typed =
+      host->pads.Update(index, snirkel::StandardGamepadState(pressed, stickX, stickY));
+  if (!Running()) return;
+  for (const snirkel::KeyText key : typed) Give(snirkel::HostEvent::Kind::kKey, key);
+}
+
+EMSCRIPTEN_KEEPALIVE void snirkel_pad_gone(int index) {
+  if (host) host->pads.Remove(index);
 }
 
 EMSCRIPTEN_KEEPALIVE double snirkel_passes() {

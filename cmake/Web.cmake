@@ -30,9 +30,10 @@ add_custom_command(
 add_custom_target(snirkel_shell DEPENDS ${web_shell})
 set(web_page ${CMAKE_SOURCE_DIR}/web/page.js)
 set(web_touch ${CMAKE_SOURCE_DIR}/web/touch.js)
+set(web_pad ${CMAKE_SOURCE_DIR}/web/pad.js)
 add_executable(snirkel app/web_main.cpp)
 target_link_libraries(snirkel PRIVATE snirkel_session snirkel_web)
-set_target_properties(snirkel PROPERTIES SUFFIX ".html" LINK_DEPENDS "${web_shell};${web_page};${web_touch}")
+set_target_properties(snirkel PROPERTIES SUFFIX ".html" LINK_DEPENDS "${web_shell};${web_page};${web_touch};${web_pad}")
 add_dependencies(snirkel snirkel_shell)
 target_link_options(snirkel PRIVATE
   -fexceptions
@@ -45,4 +46,5 @@ target_link_options(snirkel PRIVATE
   --shell-file ${web_shell}
   # Each file its own option: CMake would fold a repeated flag into one.
   "SHELL:--pre-js ${web_touch}"
+  "SHELL:--pre-js ${web_pad}"
   "SHELL:--pre-js ${web_page}")

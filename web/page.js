@@ -20,6 +20,8 @@ var SnirkelPage = (() => {
   const kAudioRestMillis = 1000;
   const kPictureWidth = 640;
   const kPictureHeight = 480;
+  // How often a pad in play is read: once a display frame.
+  const kPadMillis = 16;
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', {alpha: false});
@@ -206,16 +208,34 @@ var SnirkelPage = (() => {
       return false;
     }
     // A hidden page stops the machine; it goes on where it stood when shown again.
-    if (wake !== kOnlyOnInput && !document.hidden) {
+    if (document.hidden) return true;
+    let at = wake === kOnlyOnInput ? Infinity : wake;
+    // The browser tells of a pad's buttons only when asked: with one there, the machine
+    // wakes every frame to read it.
+    if (SnirkelPads.any()) at = Math.min(at, performance.now() + kPadMillis);
+    if (at !== Infinity) {
       // Whole milliseconds, rounded up: a timer that fired early would only be set again.
-      wakeTimer = setTimeout(wakeUp, Math.max(0, Math.ceil(wake - performance.now())));
+      wakeTimer = setTimeout(wakeUp, Math.max(0, Math.ceil(at - performance.now())));
     }
     return true;
   }
 
   function wakeUp() {
     wakeTimer = null;
-    if (state === 'running') follow(Module._snirkel_run());
+    if (state !== 'running') return;
+    readPads();
+    follow(Module._snirkel_run());
+  }
+
+  // What the pads typed goes in at the pass real time has reached.
+  function readPads() {
+    SnirkelPads.poll((index, pressed, x, y) => Module._snirkel_pad(index, pressed, x, y),
+                     (index) => Module._snirkel_pad_gone(index));
+  }
+
+  // A pad the browser shows for the first time, or again.
+  function onPadConnected() {
+    if (state === 'running' && !document.hidden) atNow(readPads);
   }
 
   function run() {
@@ -345,6 +365,7 @@ var SnirkelPage = (() => {
   // A line that wraps or a notice that appears takes room from the picture.
   new ResizeObserver(fitPicture).observe(lines);
   window.addEventListener('keydown', onKeyDown);
+  window.addEventListener('gamepadconnected', onPadConnected);
   watchTouch();
   document.addEventListener('visibilitychange', onVisibilityChange);
   window.addEventListener('pagehide', () => syncDrive());
