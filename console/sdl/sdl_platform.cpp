@@ -32,6 +32,9 @@ constexpr int kPresentsPerFrame = 8;
 // a focus change it holds back): after any event it is asked again after these delays.
 constexpr std::array<std::int64_t, 3> kFollowUpNanos = {20 * kNanosPerMilli, 100 * kNanosPerMilli,
                                                         300 * kNanosPerMilli};
+// Closing the silent speaker takes up to a few tens of milliseconds: only before a sleep
+// longer than that.
+constexpr std::int64_t kRestWorthNanos = 50 * kNanosPerMilli;
 constexpr const char* kTitle = "Snirkel";
 constexpr const char* kPausedTitle = "Snirkel - paused";
 
@@ -121,15 +124,21 @@ bool SdlPlatform::Wait(std::optional<std::int64_t> untilNanos, std::vector<HostE
     Drain(out);
   }
   if (out.empty()) {
-    std::optional<std::int64_t> sleep;
-    if (untilNanos) sleep = options_.paced ? *untilNanos - now : 0;
-    const auto sooner = [&](std::optional<std::int64_t> nanos) {
-      if (nanos) sleep = sleep ? std::min(*sleep, *nanos) : *nanos;
+    // When to be up again, at the latest.
+    std::optional<std::int64_t> wake;
+    if (untilNanos) wake = options_.paced ? *untilNanos : now;
+    const auto sooner = [&](std::optional<std::int64_t> at) {
+      if (at) wake = wake ? std::min(*wake, *at) : *at;
     };
-    sooner(PresentDueIn(now));
-    if (const std::optional<std::int64_t> followUp = FollowUpAt()) sooner(*followUp - now);
-    sooner(PadsDueAt() - now);
-    const bool look = events_.Wait(sleep);
+    if (const std::optional<std::int64_t> present = PresentDueIn(now)) sooner(now + *present);
+    sooner(FollowUpAt());
+    sooner(PadsDueAt());
+    // A long sleep ahead: the speaker, if silent, sleeps too (closing it takes a while).
+    if (tone_ && (!wake || *wake - now >= kRestWorthNanos)) {
+      tone_->Rest();
+      now = SteadyNanos();
+    }
+    const bool look = events_.Wait(wake ? std::optional(*wake - now) : std::nullopt);
     now = SteadyNanos();
     if (const std::optional<std::int64_t> followUp = FollowUpAt(); followUp && now >= *followUp) {
       ++followUps_;

@@ -24,6 +24,10 @@ class SquareWave {
   // While held the tone fades out and waits where it was; let go, it fades in and goes on.
   void Hold(bool held) noexcept { held_ = held; }
   void Render(std::int16_t* out, int count) noexcept;
+  // Renders nothing but silence now: held, or the tune over, and faded out.
+  bool Silent() const noexcept { return gain_ == 0 && (held_ || segment_ >= tune_.size()); }
+  // Has a tune, or what is left of one, to play once let go.
+  bool Sounding() const noexcept { return segment_ < tune_.size(); }
 
  private:
   void EnterSegment() noexcept;

@@ -1,6 +1,7 @@
 #include "console/sdl/tone_output.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace snirkel {
 
@@ -10,6 +11,12 @@ std::unique_ptr<ToneOutput> ToneOutput::Open(std::string& reason) {
     return nullptr;
   }
   auto output = std::make_unique<ToneOutput>(Key{});
+  // Opened once now, so that a missing device is known at the start; the first rest closes it.
+  if (!output->OpenDevice(reason)) return nullptr;
+  return output;
+}
+
+bool ToneOutput::OpenDevice(std::string& reason) {
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRate;
   wanted.format = AUDIO_S16SYS;
@@ -17,15 +24,15 @@ std::unique_ptr<ToneOutput> ToneOutput::Open(std::string& reason) {
   // About 11 ms: the tone starts and stops within that of being asked.
   wanted.samples = 512;
   wanted.callback = &ToneOutput::Callback;
-  wanted.userdata = output.get();
+  wanted.userdata = this;
   // No changes allowed: SDL converts to whatever the device really takes.
-  output->device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-  if (output->device_ == 0) {
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  if (device_ == 0) {
     reason = SDL_GetError();
-    return nullptr;
+    return false;
   }
-  SDL_PauseAudioDevice(output->device_, 0);
-  return output;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
 ToneOutput::~ToneOutput() {
@@ -33,8 +40,19 @@ ToneOutput::~ToneOutput() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool ToneOutput::Awake() {
+  if (device_ != 0) return true;
+  if (failedToWake_) return false;
+  std::string reason;
+  if (OpenDevice(reason)) return true;
+  failedToWake_ = true;
+  std::fprintf(stderr, "snirkel: the sound device is gone (%s); playing silent\n", reason.c_str());
+  return false;
+}
+
 void ToneOutput::Start(const Tune& tune) {
   Tune incoming = tune;  // copied here, not under the lock
+  if (!Awake()) return;
   SDL_LockAudioDevice(device_);
   wave_.Play(incoming);
   SDL_UnlockAudioDevice(device_);
@@ -42,15 +60,35 @@ void ToneOutput::Start(const Tune& tune) {
 }
 
 void ToneOutput::Stop() {
+  if (device_ == 0) {
+    wave_.Stop();
+    return;
+  }
   SDL_LockAudioDevice(device_);
   wave_.Stop();
   SDL_UnlockAudioDevice(device_);
 }
 
 void ToneOutput::Hold(bool held) {
+  if (device_ == 0) {
+    wave_.Hold(held);
+    // Let go with a tone left to play: it plays on.
+    if (!held && wave_.Sounding()) Awake();
+    return;
+  }
   SDL_LockAudioDevice(device_);
   wave_.Hold(held);
   SDL_UnlockAudioDevice(device_);
+}
+
+void ToneOutput::Rest() {
+  if (device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  const bool silent = wave_.Silent();
+  SDL_UnlockAudioDevice(device_);
+  if (!silent) return;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
 }
 
 void ToneOutput::Callback(void* self, Uint8* stream, int bytes) {
