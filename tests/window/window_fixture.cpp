@@ -107,7 +107,10 @@ std::optional<int> WindowTest::CloseGame() {
 void WindowTest::Type(const std::vector<std::string>& keys) {
   std::vector<std::string> args = {"key", "--window", std::to_string(window_)};
   args.insert(args.end(), keys.begin(), keys.end());
-  EXPECT_EQ(xdotool_->Run(args, kPatience), "");
+  const std::string said = xdotool_->Run(args, kPatience);
+  // A key that ends the program can take the window with it before its release is sent.
+  if (said.find("BadWindow") != std::string::npos && game_ && game_->WaitExit(kPatience)) return;
+  EXPECT_EQ(said, "");
 }
 
 std::unique_ptr<ChildProcess> WindowTest::StartTyping(const std::vector<std::string>& keys) {
