@@ -26,9 +26,14 @@ const RightShoulder = 5;
 const Start = 9;
 const DpadDown = 13;
 
-// Sets pad `index` (null pulls it out), then lets the machine run three ticks.
+// Sets pad `index` (null pulls it out), then lets 30 ms go by. The browser tells of a pad
+// plugged in, as the first press of a real one makes it do.
 async function pad(page, index, state) {
-  await page.evaluate(([index, state]) => { window.pads[index] = state; }, [index, state]);
+  await page.evaluate(([index, state]) => {
+    const plugged = state && !window.pads[index];
+    window.pads[index] = state;
+    if (plugged) window.dispatchEvent(new Event('gamepadconnected'));
+  }, [index, state]);
   await page.clock.runFor(30);
 }
 
