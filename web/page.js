@@ -299,20 +299,21 @@ var SnirkelPage = (() => {
                              [key, ctrlKey, altKey, metaKey]) !== 0);
   }
 
-  // A touch begun on the start control or the end line starts a run, whatever it does.
+  // A touch begun at the start control or after the end starts a run as it lifts, whatever
+  // it did; one begun in play is the game's. One still down as the game ends does nothing.
   let touchBeganIn = null;
-
-  function startByTouch() {
-    if (touchBeganIn === 'ready') start();
-    else if (touchBeganIn === 'ended' && state === 'ended') run();
-    return touchBeganIn !== 'running';
-  }
 
   function watchTouch() {
     SnirkelTouch.watch(document.body, canvas, kPictureWidth, kPictureHeight, {
       down: () => { touchBeganIn = state; },
-      swipe: (key) => { if (!startByTouch()) giveKey(key); },
-      tap: (x, y) => { if (!startByTouch()) atNow(() => Module._snirkel_tap(x, y)); },
+      swipe: (key) => { if (touchBeganIn === 'running') giveKey(key); },
+      tap: (x, y) => {
+        if (touchBeganIn === 'running') atNow(() => Module._snirkel_tap(x, y));
+      },
+      up: () => {
+        if (touchBeganIn === 'ready') start();
+        else if (touchBeganIn === 'ended' && state === 'ended') run();
+      },
     });
   }
 

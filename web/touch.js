@@ -13,8 +13,9 @@ var SnirkelTouch = (() => {
 
   // Watches the first finger down on `surface`; `picture` is the element that shows the
   // screen of `width` x `height` pixels. down() comes with every new finger, swipe(key) once
-  // per change of direction while it moves, tap(x, y) in screen pixels when it lifts unmoved.
-  function watch(surface, picture, width, height, { down, swipe, tap }) {
+  // per change of direction while it moves, tap(x, y) in screen pixels when it lifts unmoved,
+  // and up() when it lifts, inside the lift's event (which lets a page start its sound).
+  function watch(surface, picture, width, height, { down, swipe, tap, up }) {
     let finger = null;
     const mine = (event) => finger && [...event.changedTouches].find((t) => t.identifier === finger.id);
     // Taken, so that the browser neither zooms, scrolls, selects nor makes mouse events.
@@ -51,10 +52,12 @@ var SnirkelTouch = (() => {
       if (!touch) return;
       const moved = finger.moved;
       finger = null;
-      if (moved) return;
-      const box = picture.getBoundingClientRect();
-      tap(Math.floor((touch.clientX - box.left) * width / box.width),
-          Math.floor((touch.clientY - box.top) * height / box.height));
+      if (!moved) {
+        const box = picture.getBoundingClientRect();
+        tap(Math.floor((touch.clientX - box.left) * width / box.width),
+            Math.floor((touch.clientY - box.top) * height / box.height));
+      }
+      up();
     }, options);
 
     surface.addEventListener('touchcancel', (event) => {

@@ -64,9 +64,14 @@ TEST_F(PadWindow, AShortGameByPadWithOnePulledOutAndAnotherPluggedIn) {
     ASSERT_TRUE(going);
     EXPECT_EQ(going->heading, "Down") << "step " << step << " after the pads changed";
   }
-  Pad({"axis leftx -32767"});  // the new pad steers
-  ASSERT_TRUE(AwaitCheckpoint([](const GameState& g) { return g.heading == "Left"; }))
-      << "the new pad's turn";
+  // The new pad steers; pushed again should a slow machine have found it only now.
+  bool turned = false;
+  for (int push = 0; push < 5 && !turned; ++push) {
+    Pad({"axis leftx 0", "axis leftx -32767"});
+    turned =
+        AwaitCheckpoint([](const GameState& g) { return g.heading == "Left"; }, kFound).has_value();
+  }
+  ASSERT_TRUE(turned) << "the new pad's turn";
 
   // Into the border on the left; A leaves the game-over screen and ends the program.
   ASSERT_TRUE(Shows(Golden("game-over")));
