@@ -60,7 +60,8 @@ TEST(ReplayFileTest, KeepsTheNewestTwentyAndWritesEachLineAtOnce) {
   std::string last;
   for (int i = 0; i < 25; ++i) {
     std::string error;
-    const std::unique_ptr<ReplayFile> file = ReplayFile::Create(temp.path(), start + i, error);
+    const std::unique_ptr<ReplayFile> file =
+        ReplayFile::Create(temp.path().string(), start + i, error);
     ASSERT_TRUE(file) << error;
     file->Write("snirkel replay 1\n");
     std::ifstream written(file->Path());
@@ -79,8 +80,8 @@ TEST(ReplayFileTest, KeepsTheNewestTwentyAndWritesEachLineAtOnce) {
   // Two in one second get two names.
   const TempDir other;
   std::string error;
-  const auto a = ReplayFile::Create(other.path(), start, error);
-  const auto b = ReplayFile::Create(other.path(), start, error);
+  const auto a = ReplayFile::Create(other.path().string(), start, error);
+  const auto b = ReplayFile::Create(other.path().string(), start, error);
   ASSERT_TRUE(a && b) << error;
   EXPECT_NE(a->Path(), b->Path());
 }
@@ -89,7 +90,7 @@ TEST(ReplayFileTest, SaysWhyWhenTheFolderCannotBeMade) {
   const TempDir temp;
   std::ofstream(temp.path() / "replays") << "a file in the way";
   std::string error;
-  EXPECT_FALSE(ReplayFile::Create(temp.path(), 0, error));
+  EXPECT_FALSE(ReplayFile::Create(temp.path().string(), 0, error));
   EXPECT_NE(error.find("replays"), std::string::npos) << error;
 }
 
