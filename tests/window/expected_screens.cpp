@@ -70,7 +70,7 @@ Picture WithPathNotFound(Picture picture) {
   const Picture stop = Golden("path-not-found");
   if (stop.colours.empty() || picture.colours.empty()) return {};
   // The message on row 1, a blank row, the prompt on row 3; the rest is the playfield's.
-  const struct { int row, columns; } lines[] = {{1, 55}, {3, 31}};
+  const struct { int row, columns; } lines[] = {{1, 54}, {3, 31}};
   for (const auto& line : lines) {
     for (int y = (line.row - 1) * Screen::kCellHeight; y < line.row * Screen::kCellHeight; ++y) {
       for (int x = 0; x < line.columns * Screen::kCellWidth; ++x) {
