@@ -13,6 +13,7 @@
 #include "console/standard_gamepad.h"
 #include "console/dos_path.h"
 #include "console/drive.h"
+#include "console/replay_recorder.h"
 #include "console/web/canvas_view.h"
 #include "console/web/dom_keys.h"
 #include "console/web/web_platform.h"
@@ -29,35 +30,18 @@ EM_JS(void, PageFail, (const char* line), { SnirkelPage.fail(UTF8ToString(line))
 constexpr double kOnlyOnInput = -1;
 constexpr double kEnded = -2;
 
-// The session as the loop runs it, its keys recorded as they enter the buffer.
-class RecordedSession : public snirkel::HostMachine {
- public:
-  RecordedSession(snirkel::Session& session, snirkel::WebPlatform& platform)
-      : session_(session), platform_(platform) {}
-
-  std::uint64_t Passes() const override { return session_.Passes(); }
-  snirkel::Due NextDue() const override { return session_.NextDue(); }
-  void RunRoutine() override { session_.RunRoutine(); }
-  void RunIdle(std::uint64_t passes) override { session_.RunIdle(passes); }
-  void PushKey(snirkel::KeyText key) override { platform_.PressKey(session_.console, key); }
-  void End(int exitCode) override { session_.End(exitCode); }
-
- private:
-  snirkel::Session& session_;
-  snirkel::WebPlatform& platform_;
-};
-
-// One run of the program: a fresh session and loop.
+// One run of the program: a fresh session and loop, and its replay, kept as the page's last.
 struct Run {
   Run(snirkel::WebPlatform& platform, const std::string& checkpointPath, snirkel::PageClock& clock,
-      snirkel::PageEvents& events)
-      : session(platform, checkpointPath),
-        machine(session, platform),
-        loop(machine, clock, events) {}
+      snirkel::PageEvents& events, snirkel::ReplayText& replay)
+      : session(platform, checkpointPath), recorder(replay), loop(session, clock, events) {
+    session.console.recorder = &recorder;
+  }
 
   snirkel::Session session;
-  RecordedSession machine;
+  snirkel::ReplayRecorder recorder;
   snirkel::HostLoop loop;
+  bool endRecorded = false;
 };
 
 struct Host {
@@ -66,6 +50,7 @@ struct Host {
   snirkel::PageEvents events;
   snirkel::CanvasView view;
   std::string checkpointPath;
+  snirkel::ReplayText replay;
   std::unique_ptr<Run> run;
   snirkel::PadSet pads;
 };
@@ -77,7 +62,11 @@ double RunDue() {
   Run& run = *host->run;
   const std::optional<std::int64_t> wake = run.loop.RunDue();
   host->view.Present(run.session.console.screen);
-  if (run.loop.Ended()) return kEnded;
+  if (run.loop.Ended()) {
+    if (!run.endRecorded) run.recorder.End(run.session.Passes(), run.session.ExitCode());
+    run.endRecorded = true;
+    return kEnded;
+  }
   return wake ? static_cast<double>(*wake) / 1e6 : kOnlyOnInput;
 }
 
@@ -98,9 +87,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE double snirkel_start() {
   if (!host) return kEnded;
   host->run.reset();
-  host->platform.record.Clear();
-  host->run =
-      std::make_unique<Run>(host->platform, host->checkpointPath, host->clock, host->events);
+  host->replay.text.clear();
+  host->run = std::make_unique<Run>(host->platform, host->checkpointPath, host->clock, host->events,
+                                    host->replay);
   host->view.Invalidate();
   return RunDue();
 }
@@ -156,8 +145,10 @@ EMSCRIPTEN_KEEPALIVE double snirkel_passes() {
   return host && host->run ? static_cast<double>(host->run->session.console.Passes()) : 0;
 }
 
+// The replay of the run so far (or of the last one, once it has ended), for the page to
+// download.
 EMSCRIPTEN_KEEPALIVE const char* snirkel_input_record() {
-  return host ? host->platform.record.Text().c_str() : "";
+  return host ? host->replay.text.c_str() : "";
 }
 
 EMSCRIPTEN_KEEPALIVE const char* snirkel_checkpoint_path() {

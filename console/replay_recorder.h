@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/input.h"
@@ -14,6 +15,12 @@ class ReplaySink {
  public:
   virtual ~ReplaySink() = default;
   virtual void Write(std::string_view line) = 0;
+};
+
+// A replay kept in memory, as the page keeps its last one.
+struct ReplayText : ReplaySink {
+  void Write(std::string_view line) override { text += line; }
+  std::string text;
 };
 
 // Turns what comes into the machine into a replay's lines. It sits where keys enter the

@@ -30,6 +30,7 @@ var SnirkelPage = (() => {
   const notice = document.getElementById('notice');
   const lines = document.getElementById('lines');
   const footer = document.querySelector('footer');
+  const replayLink = document.getElementById('replay');
 
   let storage = 'loading';
   let state = 'loading';  // then 'ready' (start button), 'running', 'ended' or 'failed'
@@ -240,6 +241,7 @@ var SnirkelPage = (() => {
 
   function run() {
     endedLine.textContent = '';
+    replayLink.hidden = false;
     state = 'running';
     follow(Module._snirkel_start());
   }
@@ -317,6 +319,21 @@ var SnirkelPage = (() => {
     });
   }
 
+  // The replay of the game going on, or of the last one, as a file named by its date and time
+  // as the desktop names its replays.
+  function downloadReplay(event) {
+    event.preventDefault();
+    const text = UTF8ToString(Module._snirkel_input_record());
+    const two = (n) => String(n).padStart(2, '0');
+    const now = new Date();
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    link.download = `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}-` +
+                    `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}.replay`;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  }
+
   function onVisibilityChange() {
     if (state !== 'running') {
       if (document.hidden) syncDrive();
@@ -371,6 +388,11 @@ var SnirkelPage = (() => {
   document.addEventListener('visibilitychange', onVisibilityChange);
   window.addEventListener('pagehide', () => syncDrive());
   startButton.addEventListener('click', start);
+  replayLink.addEventListener('click', downloadReplay);
+  // A touch on the link is the link's, not a tap on the game.
+  for (const type of ['touchstart', 'touchmove', 'touchend']) {
+    replayLink.addEventListener(type, (event) => event.stopPropagation());
+  }
   setInterval(syncIfPlayed, kSyncEveryMillis);
 
   Module.preRun = [mountDrive];

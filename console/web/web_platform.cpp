@@ -24,10 +24,8 @@ EM_JS(void, PageReportError, (const char* line), { SnirkelPage.reportError(UTF8T
 
 }  // namespace
 
-double WebPlatform::SecondsSinceMidnight(const Console& console) {
-  const double seconds = PageSecondsSinceMidnight();
-  record.Clock(console.Passes(), seconds);
-  return seconds;
+double WebPlatform::SecondsSinceMidnight(const Console&) {
+  return PageSecondsSinceMidnight();
 }
 
 void WebPlatform::StartTune(const Tune& tune, const Console&) {
@@ -50,12 +48,6 @@ void WebPlatform::ReportError(const char* line) {
 
 std::int64_t PageClock::Nanos() {
   return static_cast<std::int64_t>(emscripten_get_now() * 1e6);
-}
-
-void WebPlatform::PressKey(Console& console, KeyText key) {
-  if (key.Empty()) return;
-  record.Key(console.Passes(), key);
-  console.keys.Push(key);
 }
 
 }  // namespace snirkel

@@ -3,7 +3,6 @@
 #include "console/console.h"
 #include "console/host_loop.h"
 #include "console/platform.h"
-#include "console/web/input_record.h"
 
 namespace snirkel {
 
@@ -15,11 +14,6 @@ class WebPlatform : public Platform {
   void StartTune(const Tune& tune, const Console& console) override;
   void StopTune(const Console& console) override;
   void ReportError(const char* line) override;
-
-  // A key from the page; a full buffer drops it, as a PC's does.
-  void PressKey(Console& console, KeyText key);
-
-  InputRecord record;
 };
 
 // The host loop's clock in the page: performance.now(), which the page's tests fake.

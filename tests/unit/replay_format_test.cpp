@@ -12,11 +12,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-struct TextSink : ReplaySink {
-  void Write(std::string_view line) override { text += line; }
-  std::string text;
-};
-
 // What a replay says, in the file's own words, for comparing.
 std::string Describe(const Replay& replay) {
   std::string text;
@@ -29,7 +24,7 @@ std::string Describe(const Replay& replay) {
 }
 
 TEST(ReplayFormatTest, TheRecorderWritesWhatTheReaderReads) {
-  TextSink sink;
+  ReplayText sink;
   ReplayRecorder recorder(sink);
   recorder.Clock(0, 43200.0);   // tick 786520
   recorder.Clock(0, 43200.01);  // the same tick: not written
@@ -134,7 +129,7 @@ TEST(ReplayFormatTest, ReadsWhatAReplayMayHold) {
 }
 
 TEST(ReplayFormatTest, TheRecordStopsAtItsBoundAndSaysSo) {
-  TextSink sink;
+  ReplayText sink;
   ReplayRecorder recorder(sink);
   std::uint64_t pass = 0;
   while (sink.text.size() + 100 < kMaxReplayBytes)

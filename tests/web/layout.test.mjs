@@ -162,6 +162,7 @@ test('the page names its own icon and shows the version', { timeout: 60_000 }, a
   ].join('\n'));
   const version = /project\(snirkel VERSION ([0-9.]+)/.exec(
       readFileSync(new URL('../../CMakeLists.txt', import.meta.url), 'utf8'))[1];
-  assert.equal(await page.textContent('footer'), `Snirkel ${version}`);
+  assert.equal(await page.evaluate(() => document.querySelector('footer').firstChild.textContent.trim()),
+               `Snirkel ${version}`);
   await context.close();
 });
