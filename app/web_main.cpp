@@ -9,11 +9,11 @@
 
 #include "app/session.h"
 #include "app/tap_key.h"
-#include "console/pad_input.h"
-#include "console/standard_gamepad.h"
 #include "console/dos_path.h"
 #include "console/drive.h"
+#include "console/pad_input.h"
 #include "console/replay_recorder.h"
+#include "console/standard_gamepad.h"
 #include "console/web/canvas_view.h"
 #include "console/web/dom_keys.h"
 #include "console/web/web_platform.h"
