@@ -29,8 +29,8 @@ deps-test:
 goldens:
 	cmake --preset release
 	cmake --build --preset release --target snirkel_tests
-	SNIRKEL_UPDATE_GOLDENS=1 build/release/snirkel_tests --gtest_filter='Golden.*'
-	git status --short tests/golden
+	SNIRKEL_UPDATE_GOLDENS=1 build/release/snirkel_tests --gtest_filter='Golden.*:ReplayRegression*'
+	git status --short tests/golden tests/replays
 
 # The browser page (build/web/snirkel.html) and its tests in a headless Chromium.
 .PHONY: web test-web

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/scenario.h"
 
 namespace snirkel::testing {
@@ -32,13 +33,6 @@ void ExpectStopLines(const Screen& actual, const std::string& message) {
       }
     }
   }
-}
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 TEST(ErrorStop, HostFaultsDuringPlay) {
@@ -76,7 +70,7 @@ TEST(ErrorStop, HostFaultsDuringPlay) {
     // A few steps of play first, so the file exists and holds a checkpoint.
     ASSERT_TRUE(
         game.session.RunUntil([](const Session& s) { return s.game.g.headY >= 66; }, 1'000'000));
-    const std::string before = FileBytes(windows / "Stack.Dat");
+    const std::string before = FileBytes((windows / "Stack.Dat").string());
     ASSERT_FALSE(before.empty());
     c.fault(windows);
     ASSERT_TRUE(game.session.RunUntil(

@@ -12,23 +12,18 @@
 #include "app/drive_setup.h"
 #include "app/replay_headless.h"
 #include "app/replay_load.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
 
 namespace snirkel {
 namespace {
 
+using snirkel::testing::FileBytes;
 using snirkel::testing::TempDir;
 
 std::string ReplayPath(const std::string& name, const std::string& extension) {
   return std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/" + name + extension;
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // A replay's text played on the test machine, on a drive of its own.
@@ -56,7 +51,7 @@ Played Play(std::string_view text) {
   played.playback = std::make_unique<HeadlessPlayback>(*checkpoint);
   const PlaybackOutcome outcome = played.playback->Play(*replay);
   played.summary = outcome.mismatch ? "mismatch: " + outcome.mismatch->message : outcome.summary;
-  played.checkpoint = ReadBytes(*checkpoint);
+  played.checkpoint = FileBytes(*checkpoint);
   return played;
 }
 
@@ -76,7 +71,7 @@ TEST(ReplayRegressionTest, RecordedGamesPlayAgainAsTheyWent) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const Played played = Play(ReadBytes(ReplayPath(c.name, ".replay")));
+    const Played played = Play(FileBytes(ReplayPath(c.name, ".replay")));
     EXPECT_EQ(played.summary, c.summary);
     ASSERT_TRUE(played.playback);
     EXPECT_EQ(testing::CheckPictureFile(ReplayPath(c.name, ".png"),
@@ -85,14 +80,14 @@ TEST(ReplayRegressionTest, RecordedGamesPlayAgainAsTheyWent) {
     if (std::getenv("SNIRKEL_UPDATE_GOLDENS") != nullptr) {
       std::ofstream(ReplayPath(c.name, ".dat"), std::ios::binary) << played.checkpoint;
     }
-    EXPECT_EQ(played.checkpoint, ReadBytes(ReplayPath(c.name, ".dat")));
+    EXPECT_EQ(played.checkpoint, FileBytes(ReplayPath(c.name, ".dat")));
   }
 }
 
 // A crash or a power cut leaves a replay cut anywhere: cut at every byte, it plays up to its
 // last whole line and ends there.
 TEST(ReplayRegressionTest, AReplayCutAnywherePlaysUpToItsLastWholeLine) {
-  const std::string whole = ReadBytes(ReplayPath("level1-top-margin", ".replay"));
+  const std::string whole = FileBytes(ReplayPath("level1-top-margin", ".replay"));
   ASSERT_FALSE(whole.empty());
   for (std::size_t cut = 0; cut < whole.size(); ++cut) {
     const std::string_view kept = std::string_view(whole).substr(0, cut);

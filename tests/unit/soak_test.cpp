@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "game/checkpoint_file.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/saved_fields.h"
 #include "tests/support/scenario.h"
 
@@ -20,27 +21,23 @@ namespace {
 // Any key a PC keyboard gives, with the keys that lead on a little more often so that
 // the games get past the title and the menu.
 KeyText RandomKey(std::mt19937& rng) {
-  static const KeyText kLeadingOn[] = {keys::kEnter, keys::kUp,  keys::kDown,     keys::kLeft,
+  static const KeyText kLeadingOn[] = {keys::kEnter, keys::kUp,       keys::kDown,    keys::kLeft,
                                        keys::kRight, keys::Char('1'), keys::Char('5')};
-  static const std::uint8_t kScanCodes[] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 71, 72, 73,
-                                            75, 77, 79, 80, 81, 82, 83, 133, 134};
+  static const std::uint8_t kScanCodes[] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68,  71,
+                                            72, 73, 75, 77, 79, 80, 81, 82, 83, 133, 134};
   switch (rng() % 4) {
-    case 0: return kLeadingOn[rng() % std::size(kLeadingOn)];
-    case 1: return KeyText::Extended(kScanCodes[rng() % std::size(kScanCodes)]);
-    default: return KeyText::Ordinary(static_cast<std::uint8_t>(1 + rng() % 255));
+    case 0:
+      return kLeadingOn[rng() % std::size(kLeadingOn)];
+    case 1:
+      return KeyText::Extended(kScanCodes[rng() % std::size(kScanCodes)]);
+    default:
+      return KeyText::Ordinary(static_cast<std::uint8_t>(1 + rng() % 255));
   }
 }
 
 bool IsStep(Routine r) {
   return r == Routine::StepRight || r == Routine::StepLeft || r == Routine::StepUp ||
          r == Routine::StepDown;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 struct Outcome {
@@ -64,7 +61,8 @@ Outcome PlayRandomGame(unsigned seed, const TempDir& dir) {
     }
     const Routine next = session.routine;
     // The checkpoint's own read-back hides nothing: read the file again after the step.
-    const bool checkpoints = IsStep(next) && !(next == Routine::StepRight && game.state().headX > 618);
+    const bool checkpoints =
+        IsStep(next) && !(next == Routine::StepRight && game.state().headX > 618);
     const auto before = Saved(game.state());
     if (!session.StepOnce()) {
       outcome.ended = true;
@@ -110,8 +108,8 @@ TEST(Soak, AThousandGamesOfRandomKeys) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << kGames << " games (" << ended << " ended by the game, the rest by their budget), "
-            << checkpoints << " checkpoints, " << passes << " passes in " << seconds << " s: "
-            << kGames / seconds << " games per second\n";
+            << checkpoints << " checkpoints, " << passes << " passes in " << seconds
+            << " s: " << kGames / seconds << " games per second\n";
   EXPECT_GT(ended, kGames / 2);
   EXPECT_GT(checkpoints, kGames);
 }

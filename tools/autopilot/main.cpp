@@ -97,8 +97,6 @@ int main(int argc, char** argv) {
   try {
     const snirkel::ScratchFolder folder;
     snirkel::HeadlessGame game(folder.File("Stack.Dat"), options.start);
-    if (options.idle > 0) return RunIdle(game, options.idle);
-
     std::unique_ptr<snirkel::ReplayFile> file;
     std::optional<snirkel::ReplayRecorder> recorder;
     if (!options.record.empty()) {
@@ -107,6 +105,8 @@ int main(int argc, char** argv) {
       file = std::make_unique<snirkel::ReplayFile>(out, options.record);
       game.console().recorder = &recorder.emplace(*file);
     }
+    // Recorded too, to show what recording costs a pass: nothing.
+    if (options.idle > 0) return RunIdle(game, options.idle);
     snirkel::Autopilot pilot(game, options.speed);
     const auto began = std::chrono::steady_clock::now();
     const snirkel::AutopilotOutcome outcome = pilot.Play(options.passes);
