@@ -40,8 +40,8 @@ web:
 	cmake --build --preset web
 
 test-web: web
-	cmake --preset release
-	cmake --build --preset release --target snirkel_web_replay
+	cmake --preset play
+	cmake --build --preset play --target snirkel_web_replay
 	cd tests/web && npm ci --no-audit --no-fund && npm test
 
 # The Windows program, cross-built with mingw-w64: build/windows/snirkel.exe and

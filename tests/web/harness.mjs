@@ -13,7 +13,7 @@ export const buildDir = resolve(process.env.SNIRKEL_WEB_BUILD ?? join(here, '../
 export const pagePath = join(buildDir, 'snirkel.html');
 export const pageUrl = pathToFileURL(pagePath).href;
 // The native build's, the same game and console code compiled for this machine.
-const replayTool = resolve(process.env.SNIRKEL_REPLAY_TOOL ?? join(here, '../../build/release/snirkel_web_replay'));
+const replayTool = resolve(process.env.SNIRKEL_REPLAY_TOOL ?? join(here, '../../build/play/snirkel_web_replay'));
 
 export const kWidth = 640;
 export const kHeight = 480;
@@ -133,7 +133,7 @@ export async function storedFile(page, path) {
 // The same run on the native machine: its screen as RGBA and the checkpoint file it wrote.
 export function replay(record, passes) {
   if (!existsSync(replayTool)) {
-    throw new Error(`no ${replayTool}: cmake --build --preset release --target snirkel_web_replay`);
+    throw new Error(`no ${replayTool}: cmake --build --preset play --target snirkel_web_replay`);
   }
   const folder = mkdtempSync(join(tmpdir(), 'snirkel-replay-'));
   try {
