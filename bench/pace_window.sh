@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# The real program in play under Xvfb at speed 5, paced and, in the same run, unpaced: the
-# step interval from the checkpoint file's write times, the CPU share of one core of the
-# program and the X server together, the peak memory, and the time from a key to the turn
-# marker in the window. The snake runs a loop clear of the food; without pacing it reaches
-# the bottom border within milliseconds and the game-over screen then spins.
-# Usage: bench/pace_window.sh [BUILD_DIR] [SECONDS]   (defaults: build/release, 20)
+# The real program under Xvfb: first 10 s on the title screen, then 20 s of play at speed 5
+# (the snake driven round a loop), paced and, in the same run, unpaced, and an older build
+# when one is given. For each: the CPU share of one core of the program and the X server
+# together, the wake-ups of all the program's threads (context switches in
+# /proc/PID/task/*/status), the step interval from the checkpoint file's write times, the
+# peak memory and the time from a key to the turn marker in the window. Unpaced, the snake
+# reaches the bottom border within milliseconds and the game-over screen then waits.
+# Usage: bench/pace_window.sh [BUILD_DIR] [SECONDS] [OLDER_PROGRAM]
+#        (defaults: build/release, 20, none)
 set -euo pipefail
 
 build=${1:-build/release}
 seconds=${2:-20}
+older=${3:-}
 for program in snirkel snirkel_unpaced snirkel_pace_probe; do
   if [ ! -x "$build/$program" ]; then
     echo "pace_window: $build/$program is missing; build it first (cmake --build --preset release)" >&2
@@ -16,6 +20,7 @@ for program in snirkel snirkel_unpaced snirkel_pace_probe; do
   fi
 done
 
-echo "Speed 5 under Xvfb, ${seconds} s of play each; a step is 20001 passes, 100.005 ms:"
-"$build/snirkel_pace_probe" "$build/snirkel" "$seconds"
-"$build/snirkel_pace_probe" "$build/snirkel_unpaced" "$seconds"
+echo "Under Xvfb: 10 s on the title, then ${seconds} s of play at speed 5 (a step is 20001 passes, 100.005 ms):"
+"$build/snirkel_pace_probe" "$build/snirkel" "$seconds" 10
+"$build/snirkel_pace_probe" "$build/snirkel_unpaced" "$seconds" 10
+if [ -n "$older" ]; then "$build/snirkel_pace_probe" "$older" "$seconds" 10; fi

@@ -31,7 +31,7 @@ if(NOT WIN32)
   include(cmake/Package.cmake)
 endif()
 
-# The same program without pacing, only to show what pacing saves (bench/window_cpu.sh).
+# The same program without pacing, only to show what pacing saves (bench/pace_window.sh).
 if(SNIRKEL_BENCH)
   add_executable(snirkel_unpaced app/main.cpp)
   target_compile_definitions(snirkel_unpaced PRIVATE SNIRKEL_UNPACED=1)

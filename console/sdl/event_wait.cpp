@@ -53,8 +53,7 @@ bool EventWait::Wait(std::optional<std::int64_t> nanos) {
       std::clamp<std::int64_t>(nanos.value_or(kFallbackLookNanos), 0, kFallbackLookNanos);
   // In whole milliseconds, rounded up: a wait that ends early only comes back for the rest.
   const int millis = static_cast<int>((wait + kNanosPerMilli - 1) / kNanosPerMilli);
-  if (millis > 0) SDL_WaitEventTimeout(nullptr, millis);
-  return true;
+  return (millis > 0 ? SDL_WaitEventTimeout(nullptr, millis) : SDL_PollEvent(nullptr)) == 1;
 }
 
 }  // namespace snirkel

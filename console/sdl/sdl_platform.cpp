@@ -29,7 +29,8 @@ constexpr std::int64_t kNanosPerMilli = 1'000'000;
 // Two presents this close show no more than one would; the second waits.
 constexpr int kPresentsPerFrame = 8;
 // SDL hands some input on only a while after the X server told it (an input method's text,
-// a focus change it holds back): after any event it is asked again after these delays.
+// a focus change it holds back): after a wake-up that gave no event, or a key whose text is
+// still to come, it is asked again after these delays.
 constexpr std::array<std::int64_t, 3> kFollowUpNanos = {20 * kNanosPerMilli, 100 * kNanosPerMilli,
                                                         300 * kNanosPerMilli};
 // Closing the silent speaker takes up to a few tens of milliseconds: only before a sleep
@@ -81,8 +82,10 @@ class SdlPlatform : public SdlHost {
   void Show(Screen& screen) override { screen_ = &screen; }
 
  private:
-  // Takes every event SDL holds.
-  void Drain(std::vector<HostEvent>& out);
+  // Takes every event SDL holds; gives how many there were.
+  int Drain(std::vector<HostEvent>& out);
+  // The same when the wait said input may have come.
+  void DrainLooked(std::vector<HostEvent>& out);
   // The one place where SDL's events become the machine's: keys, the end, pause and resume.
   void Handle(const SDL_Event& event, std::vector<HostEvent>& out);
   void HandlePlatformKey(PlatformKey key);
@@ -113,6 +116,7 @@ class SdlPlatform : public SdlHost {
   std::int64_t lastEventsNanos_ = 0;
   std::size_t followUps_ = kFollowUpNanos.size();
   std::int64_t modelledNanos_ = 0;
+  bool awaitingText_ = false;
   bool paused_ = false;
 };
 
@@ -132,7 +136,8 @@ bool SdlPlatform::Wait(std::optional<std::int64_t> untilNanos, std::vector<HostE
     };
     if (const std::optional<std::int64_t> present = PresentDueIn(now)) sooner(now + *present);
     sooner(FollowUpAt());
-    sooner(PadsDueAt());
+    // The pads are looked at on a wake-up that comes anyway, if one comes in time.
+    if (!wake || *wake > PadsDueAt() + pads_->LookEveryNanos()) sooner(PadsDueAt());
     // A long sleep ahead: the speaker, if silent, sleeps too (closing it takes a while).
     if (tone_ && (!wake || *wake - now >= kRestWorthNanos)) {
       tone_->Rest();
@@ -143,7 +148,9 @@ bool SdlPlatform::Wait(std::optional<std::int64_t> untilNanos, std::vector<HostE
     if (const std::optional<std::int64_t> followUp = FollowUpAt(); followUp && now >= *followUp) {
       ++followUps_;
       Drain(out);
-    } else if (look || now >= PadsDueAt()) {
+    } else if (look) {
+      DrainLooked(out);
+    } else if (now >= PadsDueAt()) {
       Drain(out);
     }
     PresentIfDue(now);
@@ -160,15 +167,22 @@ std::optional<std::int64_t> SdlPlatform::FollowUpAt() const {
   return lastEventsNanos_ + kFollowUpNanos[followUps_];
 }
 
-void SdlPlatform::Drain(std::vector<HostEvent>& out) {
-  bool any = false;
-  SDL_Event event;
+int SdlPlatform::Drain(std::vector<HostEvent>& out) {
+  // Pumped once: every SDL_PollEvent would pump again, at a dozen system calls a time.
+  SDL_PumpEvents();
   padsLookedNanos_ = SteadyNanos();
-  while (SDL_PollEvent(&event)) {
+  int count = 0;
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     Handle(event, out);
-    any = true;
+    ++count;
   }
-  if (any) {
+  return count;
+}
+
+void SdlPlatform::DrainLooked(std::vector<HostEvent>& out) {
+  // The server said something that SDL keeps back for now, or a key's text is still to come.
+  if (Drain(out) == 0 || awaitingText_) {
     lastEventsNanos_ = SteadyNanos();
     followUps_ = 0;
   }
@@ -196,9 +210,12 @@ void SdlPlatform::Handle(const SDL_Event& event, std::vector<HostEvent>& out) {
       }
       const KeyText text = KeyFromKeyDown(event.key.keysym.sym, event.key.keysym.mod);
       if (!text.Empty()) key(text);
+      // Its text comes as an event of its own, which an input method may send later.
+      awaitingText_ = text.Empty();
       return;
     }
     case SDL_TEXTINPUT:
+      awaitingText_ = false;
       for (const KeyText& text : KeysFromText(event.text.text)) key(text);
       return;
     case SDL_WINDOWEVENT:

@@ -1,8 +1,9 @@
-// Measures the real program in play under a private Xvfb at speed 5: the step interval
-// from the checkpoint file's write times (inotify), the CPU share of one core of the
-// program and the X server together, the peak memory, and the time from a key sent to the
-// window to the turn marker on the screen.
-// Usage: snirkel_pace_probe PROGRAM SECONDS
+// Measures the real program under a private Xvfb, first on the title screen, then in play
+// at speed 5: the step interval from the checkpoint file's write times (inotify), the CPU
+// share of one core of the program and the X server together, the wake-ups of all the
+// program's threads, the peak memory, and the time from a key sent to the window to the
+// turn marker on the screen.
+// Usage: snirkel_pace_probe PROGRAM SECONDS [TITLE_SECONDS]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -52,6 +53,24 @@ std::int64_t CpuNanos(pid_t pid) {
     std::ifstream in(task.path() / "schedstat");
     std::int64_t onCpu = 0;
     if (in >> onCpu) total += onCpu;
+  }
+  return total;
+}
+
+// Times any thread of `pid` has been switched out, which is how often it woke: it sleeps
+// (voluntary) or is put aside (involuntary), and each comes back once.
+std::int64_t WakeUps(pid_t pid) {
+  std::int64_t total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code gone;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
+    std::ifstream in(task.path() / "status");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.find("ctxt_switches:") != std::string::npos) {
+        total += std::atoll(line.c_str() + line.find(':') + 1);
+      }
+    }
   }
   return total;
 }
@@ -212,7 +231,7 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(rank, values.size() - 1)];
 }
 
-int Measure(const std::string& program, double seconds) {
+int Measure(const std::string& program, double seconds, double titleSeconds) {
   char scratchTemplate[] = "/tmp/snirkel-pace-XXXXXX";
   const std::string scratch = mkdtemp(scratchTemplate);
   int result = 1;
@@ -242,18 +261,28 @@ int Measure(const std::string& program, double seconds) {
     const Window window = *found;
     Keyboard keys(display, window);
     WriteWatch writes(windows);
-    std::this_thread::sleep_for(300ms);
+    const pid_t xPid = server.ServerPid();
+    // Start-up is not what is measured.
+    std::this_thread::sleep_for(1s);
+    const std::int64_t titleGame0 = CpuNanos(game.Pid());
+    const std::int64_t titleX0 = CpuNanos(xPid);
+    const std::int64_t titleWakes0 = WakeUps(game.Pid());
+    std::this_thread::sleep_for(std::chrono::duration<double>(titleSeconds));
+    const double titleGame =
+        static_cast<double>(CpuNanos(game.Pid()) - titleGame0) / (titleSeconds * 1e7);
+    const double titleX = static_cast<double>(CpuNanos(xPid) - titleX0) / (titleSeconds * 1e7);
+    const double titleWakes = static_cast<double>(WakeUps(game.Pid()) - titleWakes0) / titleSeconds;
     for (KeySym key : {XK_Return, XK_5, XK_Return}) {
       keys.Press(key);
       std::this_thread::sleep_for(300ms);
     }
-    const pid_t xPid = server.ServerPid();
     const std::size_t firstWrite = writes.Count();
     keys.Press(XK_Down);  // the first arrow starts the level
     std::this_thread::sleep_for(500ms);
 
     const std::int64_t game0 = CpuNanos(game.Pid());
     const std::int64_t x0 = CpuNanos(xPid);
+    const std::int64_t wakes0 = WakeUps(game.Pid());
     const Clock::time_point start = Clock::now();
     std::vector<double> latencies;
     std::size_t seen = 0;
@@ -284,6 +313,7 @@ int Measure(const std::string& program, double seconds) {
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const double gameShare = static_cast<double>(CpuNanos(game.Pid()) - game0) / (elapsed * 1e7);
     const double xShare = static_cast<double>(CpuNanos(xPid) - x0) / (elapsed * 1e7);
+    const double wakes = static_cast<double>(WakeUps(game.Pid()) - wakes0) / elapsed;
     const std::string peak = StatusField(game.Pid(), "VmHWM");
 
     std::vector<Clock::time_point> times = writes.Times();
@@ -294,13 +324,18 @@ int Measure(const std::string& program, double seconds) {
       deviations.push_back(std::abs(intervals.back() - kNominalStepMs));
     }
     std::printf("%s\n", program.c_str());
+    std::printf(
+        "  title screen   %.1f s: CPU %.3f%% of a core (program %.3f%%, X server %.3f%%), "
+        "%.1f wake-ups/s\n",
+        titleSeconds, titleGame + titleX, titleGame, titleX, titleWakes);
     std::printf("  steps          %zu intervals in %.1f s%s\n", intervals.size(), elapsed,
                 game.Running() ? "" : " (the program ended)");
     std::printf("  step interval  median %.3f ms, p99 |interval - %.3f ms| %.3f ms, max %.3f ms\n",
                 Percentile(intervals, 50), kNominalStepMs, Percentile(deviations, 99),
                 Percentile(deviations, 100));
-    std::printf("  CPU            %.2f%% of a core (program %.2f%%, X server %.2f%%)\n",
+    std::printf("  CPU            %.3f%% of a core (program %.3f%%, X server %.3f%%)\n",
                 gameShare + xShare, gameShare, xShare);
+    std::printf("  wake-ups       %.1f a second, all the program's threads\n", wakes);
     std::printf("  peak memory    %s (VmHWM)\n", peak.c_str());
     if (latencies.empty()) {
       std::printf("  key to marker  not measured: no turn was reached\n");
@@ -318,9 +353,9 @@ int Measure(const std::string& program, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s PROGRAM SECONDS\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s PROGRAM SECONDS [TITLE_SECONDS]\n", argv[0]);
     return 2;
   }
-  return Measure(argv[1], std::atof(argv[2]));
+  return Measure(argv[1], std::atof(argv[2]), argc == 4 ? std::atof(argv[3]) : 10);
 }
