@@ -94,5 +94,21 @@ TEST(ReplayFileTest, SaysWhyWhenTheFolderCannotBeMade) {
   EXPECT_NE(error.find("replays"), std::string::npos) << error;
 }
 
+// A full disk loses the rest of the replay, never the game: one line says so, once.
+TEST(ReplayFileTest, AFailedWriteIsSaidOnceAndTheGameGoesOn) {
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
+  ::testing::internal::CaptureStderr();
+  {
+    ReplayFile file(full, "/dev/full");
+    file.Write("snirkel replay 1\n");
+    file.Write("key 5 13\n");
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said,
+            "snirkel: cannot write the replay /dev/full: No space left on device; the rest goes "
+            "unrecorded\n");
+}
+
 }  // namespace
 }  // namespace snirkel
