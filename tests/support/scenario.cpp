@@ -36,8 +36,8 @@ Sketch Read(const Screen& screen, const Sketch& shape) {
   Sketch seen = shape;
   for (std::size_t r = 0; r < seen.rows.size(); ++r) {
     for (std::size_t c = 0; c < seen.rows[r].size(); ++c) {
-      seen.rows[r][c] = CellCharOfColour(screen.ReadPixel(shape.originX + 11 * static_cast<int>(c),
-                                                          shape.originY + 11 * static_cast<int>(r)));
+      seen.rows[r][c] = CellCharOfColour(screen.ReadPixel(
+          shape.originX + 11 * static_cast<int>(c), shape.originY + 11 * static_cast<int>(r)));
     }
   }
   return seen;
@@ -53,7 +53,6 @@ std::string Diff(const Screen& screen, const Sketch& expected) {
   }
   return out.str();
 }
-
 
 bool GameFixture::RunTo(Routine routine, std::uint64_t passBudget) {
   return game.session.RunUntil([&](const Session& s) { return s.routine == routine; }, passBudget);

@@ -3,8 +3,8 @@
 #include <set>
 
 #include "game/level_layouts.h"
-#include "tests/support/scenario.h"
 #include "tests/support/golden.h"
+#include "tests/support/scenario.h"
 
 namespace snirkel::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/music.h"
-#include "tests/support/scenario.h"
 #include "tests/support/golden.h"
+#include "tests/support/scenario.h"
 #include "tools/autopilot/autopilot.h"
 
 namespace snirkel::testing {
@@ -62,11 +62,11 @@ PlayedGame PlayWholeGame() {
     if (sight.view == autopilot::View::LevelScreen) {
       // Each screen must be the next level's, whatever the autopilot read on it.
       const int level = static_cast<int>(played.levelScreenFaults.size()) + 1;
-      played.levelScreenFaults.push_back(Differences(Golden("level-" + std::to_string(level)), screen));
+      played.levelScreenFaults.push_back(
+          Differences(Golden("level-" + std::to_string(level)), screen));
       played.tonesAtLevelScreen.push_back(f.game.platform.tones.size());
     } else if (sight.view == autopilot::View::Win) {
-      played.winScreenFault =
-          Differences(Golden("win"), screen);
+      played.winScreenFault = Differences(Golden("win"), screen);
     }
   };
   played.outcome = pilot.Play(kPassBudget);

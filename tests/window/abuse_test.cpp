@@ -164,12 +164,7 @@ TEST_F(DisturbedWindow, ResizedMinimisedOrUnfocusedTheGameGoesOnFromWhereItWas) 
     std::function<void()> undo;
     Placement after;
   } cases[] = {
-      {"resized",
-       [&] {
-         ResizeWindow(800, 560);
-       },
-       [] {},
-       {1, 80, 40}},
+      {"resized", [&] { ResizeWindow(800, 560); }, [] {}, {1, 80, 40}},
       {"minimised",
        [&] {
          minimiser_->Minimise(window_);
