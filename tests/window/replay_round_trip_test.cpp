@@ -70,25 +70,30 @@ TEST_F(ReplayRoundTrip, AWindowGamePlaysAgainHeadlessAsItWent) {
 // The window plays a replay at its recorded pace; the viewer's keys do not reach the game,
 // and Escape stops the playback.
 TEST_F(ReplayRoundTrip, TheWindowPlaysAReplayAtItsPaceAndEscapeStopsIt) {
-  const std::string replay =
-      std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/level1-top-margin.replay";
+  const std::string replays = std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/";
+  const std::string drive = temp_.File("watched");
   ASSERT_NO_FATAL_FAILURE(StartDisplay());
   const auto began = std::chrono::steady_clock::now();
-  ASSERT_NO_FATAL_FAILURE(StartGame({.command = {SNIRKEL_BINARY, "--replay", replay}}));
+  ASSERT_NO_FATAL_FAILURE(
+      StartGame({.command = {SNIRKEL_BINARY, "--replay", replays + "level1-top-margin.replay",
+                             "--state-dir", drive}}));
   ASSERT_TRUE(Shows(Golden("title")));
-  // The recorded Enter comes 1.5 s in; the viewer's own must not end the title sooner.
-  Type({"Return", "5", "Up"});
-  EXPECT_TRUE(KeepsShowing(Golden("title"), 500ms));
+  // Taken by the game, they would send the recorded keys to the wrong screens.
+  Type({"Return", "5", "Return", "Right"});
   EXPECT_TRUE(Shows(Golden("game-over")));
   EXPECT_EQ(game_->WaitExit(kPatience), 0);
   // 893234 passes of 5 microseconds: the recorded run took 4.47 s.
   EXPECT_GE(std::chrono::steady_clock::now() - began, 4400ms);
+  EXPECT_EQ(ReadFile(drive + "/drive_c/Windows/Stack.Dat"),
+            ReadFile(replays + "level1-top-margin.dat"));
   EXPECT_FALSE(std::filesystem::exists(StateFolder())) << "a replay wrote into the state folder";
 
-  ASSERT_NO_FATAL_FAILURE(StartGame({.command = {SNIRKEL_BINARY, "--replay", replay}}));
-  ASSERT_TRUE(Shows(Golden("title")));
+  // The won game takes eight minutes to watch (its first keys were typed ahead, so it is in
+  // play at once): only Escape ends it this soon.
+  ASSERT_NO_FATAL_FAILURE(
+      StartGame({.command = {SNIRKEL_BINARY, "--replay", replays + "win.replay"}}));
   Type({"Escape"});
-  EXPECT_EQ(game_->WaitExit(2s), 0);
+  EXPECT_EQ(game_->WaitExit(kPatience), 0);
 }
 
 }  // namespace
