@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <charconv>
 
-#include "console/clock_random.h"
-
 namespace snirkel {
 namespace {
 
 constexpr std::string_view kMagic = "snirkel replay ";
-// The largest tick a time of day can fall in.
-const std::int64_t kLastTick = ClockTick(24.0 * 60 * 60);
+// The clock counts on past midnight where the test machine's modelled day runs over; the
+// reading wraps, the tick does not.
+constexpr std::uint64_t kMaxTick = 1'000'000'000'000ULL;
 
 // The words of a line, split at single blanks.
 std::vector<std::string_view> Words(std::string_view line) {
@@ -131,8 +130,8 @@ class Reader {
     if (!replay.clocks.empty() && *read <= replay.clocks.back().read) {
       return Fail("the clock's reads must count up");
     }
-    const std::optional<std::uint64_t> tick = Number(words[3], kLastTick);
-    if (!tick) return Fail("a clock tick is a whole number up to " + std::to_string(kLastTick));
+    const std::optional<std::uint64_t> tick = Number(words[3], kMaxTick);
+    if (!tick) return Fail("a clock tick is a whole number up to " + std::to_string(kMaxTick));
     replay.clocks.push_back({*pass, *read, static_cast<std::int64_t>(*tick), line_});
     return true;
   }
