@@ -56,3 +56,6 @@ windows:
 test-windows: windows
 	cmake --build --preset windows
 	ctest --preset windows
+	cmake --preset release
+	cmake --build --preset release --target snirkel_wine_window_tests
+	ctest --preset wine-window

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <windows.h>
 
+#include <cstdio>
+
 #include "console/end_signal.h"
 #include "console/sdl/signals.h"
 
@@ -43,6 +45,25 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(kHoldMillis);
   return TRUE;
 }
+
+bool Missing(DWORD stream) {
+  const HANDLE handle = GetStdHandle(stream);
+  return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+}
+
+// A GUI program gets no console of its own, so that a double-click opens none; started from
+// one, it writes its lines (the error stop's, --help) there, unless they go elsewhere already.
+bool UseParentConsole() {
+  const bool noOutput = Missing(STD_OUTPUT_HANDLE);
+  const bool noError = Missing(STD_ERROR_HANDLE);
+  if (!(noOutput || noError) || !AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+  if (noOutput) std::freopen("CONOUT$", "w", stdout);
+  if (noError) std::freopen("CONOUT$", "w", stderr);
+  return true;
+}
+
+// Before main, for whatever the program says first.
+[[maybe_unused]] const bool attached = UseParentConsole();
 
 }  // namespace
 

@@ -27,25 +27,6 @@ using AbuseWindow = WindowTest;
 // How long a disturbance lasts: three steps at speed 5.
 constexpr std::chrono::milliseconds kStepsAway{300};
 
-// Accepts the picture after any step from `first` on, for a snake that does not wait to be
-// looked at.
-Judge AtSomeStep(const std::function<Picture(int steps)>& screenAfter, int first,
-                 const Placement& at) {
-  return [=](const Picture& picture) {
-    for (int steps = first; steps < first + kStepsLooked; ++steps) {
-      if (Differences(screenAfter(steps), picture, at).empty()) return std::string();
-    }
-    return "after step " + std::to_string(first) +
-           " or the next ones: " + Differences(screenAfter(first), picture, at);
-  };
-}
-
-// Steps made when the checkpoint with this head was written: it holds the head before the
-// move, the start cell moved on by one cell per step.
-int StepsAt(const GameState& state) {
-  return (state.headX - kStartCell.x + state.headY - kStartCell.y) / 11;
-}
-
 TEST_F(AbuseWindow, ClosingTheWindowOnEveryScreenEndsWithCodeZeroAndLeavesNothing) {
   ASSERT_NO_FATAL_FAILURE(StartDisplay());
   // The win screen waits for Enter like the game-over screen, and a closed window ends

@@ -75,6 +75,21 @@ void WindowTest::StartDisplay(const DisplayOptions& options) {
   ASSERT_TRUE(x_->WaitForWindowManager(kPatience)) << ReadFile(temp_.File("wm.log"));
 }
 
+Judge AtSomeStep(const std::function<Picture(int steps)>& screenAfter, int first,
+                 const Placement& at) {
+  return [=](const Picture& picture) {
+    for (int steps = first; steps < first + kStepsLooked; ++steps) {
+      if (Differences(screenAfter(steps), picture, at).empty()) return std::string();
+    }
+    return "after step " + std::to_string(first) +
+           " or the next ones: " + Differences(screenAfter(first), picture, at);
+  };
+}
+
+int StepsAt(const GameState& state) {
+  return (state.headX - kStartCell.x + state.headY - kStartCell.y) / 11;
+}
+
 void WindowTest::StartGame(const Launch& launch) {
   ++games_;
   if (!launch.keepDrive) {

@@ -55,6 +55,14 @@ inline constexpr int kStepsLooked = 16;
 // Says what is wrong with a picture of the window; empty when it is the one awaited.
 using Judge = std::function<std::string(const Picture&)>;
 
+// Accepts the picture after any step from `first` on, for a snake that does not wait to be
+// looked at.
+Judge AtSomeStep(const std::function<Picture(int steps)>& screenAfter, int first,
+                 const Placement& at);
+// Steps made when the checkpoint with this head was written: it holds the head before the
+// move, the start cell moved on by one cell per step.
+int StepsAt(const GameState& state);
+
 struct DisplayOptions {
   int width = Screen::kWidth;
   int height = Screen::kHeight;

@@ -18,8 +18,12 @@ case "$command" in
   fresh)
     wineserver -k 2>/dev/null || true
     rm -rf "$WINEPREFIX"
-    mkdir -p "$(dirname "$WINEPREFIX")"
-    DISPLAY= wineboot -i
+    mkdir -p "$WINEPREFIX"
+    # Ready once wineboot and all it started have ended, and so has the server.
+    if ! DISPLAY= wineboot -i </dev/null >"$WINEPREFIX.log" 2>&1; then
+      cat "$WINEPREFIX.log" >&2
+      exit 1
+    fi
     wineserver -w
     ;;
   run)

@@ -1,0 +1,112 @@
+// The Windows program in a real window under Wine, played as on Linux: the title pixel for
+// pixel, the keys, a short game with its checkpoint file in the prefix's LOCALAPPDATA, the
+// game over, the drive's Windows folder taken away in play, the window closed.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/window/window_fixture.h"
+
+namespace snirkel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The user's local application data folder inside the prefix, as Wine lays it out.
+std::string LocalAppData() {
+  const passwd* user = getpwuid(geteuid());
+  return std::string(SNIRKEL_WINE_PREFIX) + "/drive_c/users/" + (user ? user->pw_name : "") +
+         "/AppData/Local";
+}
+
+// The checkpoint file's bytes for these fields, written out by hand.
+std::string CheckpointBytes(const GameState& s) {
+  const auto n = [](int value) { return std::to_string(value) + ","; };
+  std::string line1 = n(s.foodCol) + n(s.foodRow) + n(s.foodY) + n(s.foodX) + n(s.tailX) +
+                      n(s.tailY) + "\"" + s.tailHeading + "\",\"" + s.heading + "\"," + n(s.headX) +
+                      n(s.headY) + std::to_string(s.growPending) + "\r\n";
+  std::string line2 = n(s.turnedThisStep) + n(s.spare) + n(s.foodLeft) + n(s.level) +
+                      std::to_string(s.speedDelay) + "\r\n";
+  return line1 + line2;
+}
+
+class WineWindow : public WindowTest {
+ protected:
+  void SetUp() override {
+    launch_.command = {SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, SNIRKEL_WINDOWS_EXE};
+    stateFolder_ = LocalAppData() + "/Snirkel";
+    // Each test starts as on a machine that never ran the game, as on Linux.
+    std::filesystem::remove_all(stateFolder_);
+    // Room around the window: Wine places a window by its frame, which a desktop just
+    // its size would push off the screen.
+    ASSERT_NO_FATAL_FAILURE(StartDisplay({.width = 1000, .height = 700}));
+  }
+  // Wine's own programs of the prefix keep to the display they first met; the next test's
+  // display is another, so they go with this one.
+  void TearDown() override {
+    RunToEnd({SNIRKEL_WINE, "stop", SNIRKEL_WINE_PREFIX}, {}, temp_.File("wine-stop.log"),
+             kPatience);
+  }
+};
+
+TEST_F(WineWindow, OpensOnTheTitlePixelForPixelAndClosingItEndsWithCodeZero) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  EXPECT_TRUE(Shows(Golden("title")));
+  Type({"a", "space", "Escape", "Up", "1"});
+  EXPECT_TRUE(KeepsShowing(Golden("title"), 300ms));
+  Type({"Return"});
+  EXPECT_TRUE(Shows(Golden("menu")));
+  EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
+  EXPECT_FALSE(game_->EndedBySignal());
+}
+
+TEST_F(WineWindow, AShortGameCheckpointsIntoLocalAppDataAndEnterEndsTheGameOver) {
+  // Right along row 22, then up into the top margin.
+  Playing playing;
+  ASSERT_NO_FATAL_FAILURE(PlayFirstStep(
+      "Right", [](Cell f) { return f.y == 11 || (f.y == 22 && f.x >= 22); }, playing));
+  const GameState& first = playing.checkpoint;
+  EXPECT_EQ(first.heading, "Right");
+  EXPECT_EQ(first.level, 1);
+  EXPECT_EQ(first.speedDelay, 20000);
+  EXPECT_EQ(first.foodX, playing.food.x);
+  EXPECT_EQ(first.foodY, playing.food.y);
+
+  Type({"Up"});
+  EXPECT_TRUE(Shows(Golden("game-over")));
+  const std::optional<GameState> last = AwaitCheckpoint();
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->heading, "Up");
+  EXPECT_EQ(last->headY, 11);
+  EXPECT_EQ(ReadFile(CheckpointFile()), CheckpointBytes(*last));
+
+  Type({"Return"});
+  EXPECT_EQ(game_->WaitExit(kPatience), 0) << ReadFile(GameLog());
+  EXPECT_FALSE(game_->EndedBySignal());
+}
+
+TEST_F(WineWindow, WindowsFolderGoneInPlayShowsPathNotFoundAndEndsWithCodeOne) {
+  Playing playing;
+  ASSERT_NO_FATAL_FAILURE(PlayFirstStep(
+      "Down", [](Cell f) { return f.x == 22 && f.y >= 22; }, playing));
+  ASSERT_NO_FATAL_FAILURE(RemoveWindowsFolderBetweenSteps());
+
+  EXPECT_TRUE(Sees(AtSomeStep(
+      [&](int steps) { return WithPathNotFound(StraightRun("Down", steps, playing.food)); },
+      StepsAt(playing.checkpoint) + 1, at_)));
+  // No line on standard error to look for: Wine gives a GUI program started from Linux none.
+
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(game_->Running()) << "ended before any key";
+  Type({"space"});
+  EXPECT_EQ(game_->WaitExit(kPatience), 1);
+  EXPECT_FALSE(game_->EndedBySignal());
+}
+
+}  // namespace
+}  // namespace snirkel::testing
