@@ -1,5 +1,6 @@
 // Figures for the README: the page's size, the time from load to the title, and the CPU
-// that Chromium takes during play at speed 5, on real time. Not a test: it prints.
+// that Chromium takes on a blank page (the floor), on the title and during play at speed 5,
+// on real time. Not a test: it prints. SNIRKEL_WEB_BUILD=folder measures another build.
 //   node bench.mjs [seconds of play]
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 
@@ -65,6 +66,9 @@ if (launched.skip) {
   process.exit(0);
 }
 const page = await launched.browser.newPage({ viewport: { width: 1280, height: 720 } });
+await page.goto('about:blank');
+await wait(2000);
+const blank = await cpuShare(10, (seconds) => wait(seconds * 1000));
 await page.goto(pageUrl);
 await page.waitForSelector('#start:not([hidden])');
 await page.click('#start');
@@ -77,7 +81,7 @@ const timing = await page.evaluate(() => ({
 
 // The module's code is compiled once more, better, in the background after the start.
 await wait(3000);
-const idle = await cpuShare(5, (seconds) => wait(seconds * 1000));
+const idle = await cpuShare(10, (seconds) => wait(seconds * 1000));
 for (const key of ['Enter', '5', 'Enter', 'ArrowDown']) {
   await page.keyboard.press(key);
   await wait(300);
@@ -95,12 +99,13 @@ const play = await cpuShare(playSeconds, async (seconds) => {
 const state = await page.evaluate(() => window.snirkel.state());
 await launched.browser.close();
 
-const percent = (share) => `${(share * 100).toFixed(1)}% of a core`;
+const percent = (share) => `${(share * 100).toFixed(2)}% of a core`;
 console.log(`page:           ${pagePath}`);
 console.log(`size:           ${statSync(pagePath).size} bytes`);
 console.log(`load to ready:  ${timing.ready.toFixed(0)} ms (start button shown)`);
 console.log(`load to title:  ${timing.title.toFixed(0)} ms, of which the click took ` +
             `${(timing.started - timing.ready).toFixed(0)} ms and the title ` +
             `${(timing.title - timing.started).toFixed(0)} ms after it`);
-console.log(`CPU, title:     ${percent(idle)} (the game polls the keyboard all along)`);
+console.log(`CPU, blank page: ${percent(blank)} (the browser alone: the floor)`);
+console.log(`CPU, title:     ${percent(idle)}`);
 console.log(`CPU, speed 5:   ${percent(play)} over ${playSeconds} s (game ${state} at the end)`);
