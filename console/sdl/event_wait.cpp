@@ -28,10 +28,19 @@ EventWait::EventWait(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
     xSocket_ = ConnectionNumber(info.info.x11.display);
+    xDisplay_ = info.info.x11.display;
   }
 #else
   (void)window;
 #endif
+}
+
+bool EventWait::HeldBack() const {
+#if SNIRKEL_POLL_X11
+  if (xDisplay_ != nullptr)
+    return QLength(static_cast<Display*>(xDisplay_)) > 0;
+#endif
+  return true;
 }
 
 bool EventWait::Wait(std::optional<std::int64_t> nanos) {

@@ -18,9 +18,13 @@ class EventWait {
   // Sleeps up to `nanos` (no time-out when empty), less if input or an end signal may have
   // come; true when SDL must be asked for events now.
   bool Wait(std::optional<std::int64_t> nanos);
+  // A round trip to the X server (a present) may have left events inside Xlib, where the
+  // socket does not show them: whether any wait there, asked without a system call.
+  bool HeldBack() const;
 
  private:
   int xSocket_ = -1;
+  void* xDisplay_ = nullptr;
 };
 
 }  // namespace snirkel

@@ -110,8 +110,7 @@ class SdlPlatform : public SdlHost {
   std::int64_t frameNanos_;
   std::int64_t lastPresentNanos_ = -1'000'000'000;
   std::uint64_t shownVersion_ = 0;
-  // A round trip to the X server (a present) may have left events inside Xlib, where the
-  // socket does not show them.
+  // After a present, and at the start: events may wait where the socket does not show them.
   bool lookSoon_ = true;
   std::int64_t lastEventsNanos_ = 0;
   std::size_t followUps_ = kFollowUpNanos.size();
@@ -125,7 +124,7 @@ bool SdlPlatform::Wait(std::optional<std::int64_t> untilNanos, std::vector<HostE
   PresentIfDue(now);
   if (lookSoon_) {
     lookSoon_ = false;
-    Drain(out);
+    if (events_.HeldBack()) Drain(out);
   }
   if (out.empty()) {
     // When to be up again, at the latest.
