@@ -47,10 +47,8 @@ void HostLoop::CatchUp(std::int64_t nanos) {
     }
     switch (due.kind) {
       case Due::Kind::kEnded:
-        return;
       case Due::Kind::kNow:
-        machine_.RunRoutine();
-        continue;
+        break;  // taken above
       case Due::Kind::kTakesKey:
         if (passes + 1 > inHand) return;
         machine_.RunRoutine();

@@ -44,35 +44,40 @@ double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Nanoseconds every thread of `pid` has run, from the scheduler's own accounting.
-std::int64_t CpuNanos(pid_t pid) {
+// The sum over every thread of `pid` of what `read` makes of its file `name` in /proc.
+template <typename Read>
+std::int64_t SumOverThreads(pid_t pid, const char* name, Read read) {
   std::int64_t total = 0;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   std::error_code gone;
   for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
-    std::ifstream in(task.path() / "schedstat");
-    std::int64_t onCpu = 0;
-    if (in >> onCpu) total += onCpu;
+    std::ifstream in(task.path() / name);
+    total += read(in);
   }
   return total;
+}
+
+// Nanoseconds every thread of `pid` has run, from the scheduler's own accounting.
+std::int64_t CpuNanos(pid_t pid) {
+  return SumOverThreads(pid, "schedstat", [](std::ifstream& in) {
+    std::int64_t onCpu = 0;
+    return in >> onCpu ? onCpu : 0;
+  });
 }
 
 // Times any thread of `pid` has been switched out, which is how often it woke: it sleeps
 // (voluntary) or is put aside (involuntary), and each comes back once.
 std::int64_t WakeUps(pid_t pid) {
-  std::int64_t total = 0;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  std::error_code gone;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
-    std::ifstream in(task.path() / "status");
+  return SumOverThreads(pid, "status", [](std::ifstream& in) {
+    std::int64_t switches = 0;
     std::string line;
     while (std::getline(in, line)) {
       if (line.find("ctxt_switches:") != std::string::npos) {
-        total += std::atoll(line.c_str() + line.find(':') + 1);
+        switches += std::atoll(line.c_str() + line.find(':') + 1);
       }
     }
-  }
-  return total;
+    return switches;
+  });
 }
 
 std::string StatusField(pid_t pid, const std::string& name) {
