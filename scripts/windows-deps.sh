@@ -111,8 +111,14 @@ build() {  # name, source, cmake options...
 
 build libpng "$(source_of libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
-# Built for size: it is most of the exe.
-build sdl2 "$(source_of libsdl2)" -DCMAKE_BUILD_TYPE=MinSizeRel -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+# Built for size: it is most of the exe. Without its dynamic API, which would let an
+# environment variable load another SDL into the program (SDL turns it off only by an edit
+# of its header), and without the Direct3D 12 renderer: Direct3D 11 and 9 serve every
+# Windows the game runs on.
+sdl=$(source_of libsdl2)
+sed -i 's/^#define SDL_DYNAMIC_API 1$/#define SDL_DYNAMIC_API 0/' "$sdl/src/dynapi/SDL_dynapi.h"
+build sdl2 "$sdl" -DCMAKE_BUILD_TYPE=MinSizeRel -DHAVE_D3D12_H=OFF \
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
   -DSDL_STATIC_PIC=OFF
 build googletest /usr/src/googletest -Dgtest_disable_pthreads=OFF -DINSTALL_GTEST=ON
 
