@@ -59,15 +59,18 @@ TEST(ReplayRegressionTest, RecordedGamesPlayAgainAsTheyWent) {
   const struct {
     std::string name;
     std::string summary;
+    // The golden end screen the game waited on for its last key; the Enter that ends the
+    // program clears the screen, so the last screen alone would show nothing of it.
+    std::string lastWait;
   } kCases[] = {
       // Recorded in the real window: Enter, 5, Enter, Up into the top margin, Enter.
       {"level1-top-margin",
-       "game over: exit code 0, 893234 passes, 1 steps, 0 foods eaten, level 1"},
+       "game over: exit code 0, 893234 passes, 1 steps, 0 foods eaten, level 1", "game-over"},
       // The autopilot at speed 4, stopped in level 3 as a closed window stops a game.
       {"speed4-level3",
-       "closed as recorded: exit code 0, 12000000 passes, 1199 steps, 47 foods eaten, level 3"},
+       "closed as recorded: exit code 0, 12000000 passes, 1199 steps, 47 foods eaten, level 3", ""},
       // The autopilot at speed 5, all eight levels to the win screen and Enter.
-      {"win", "won: exit code 0, 96764866 passes, 4838 steps, 160 foods eaten, level 9"},
+      {"win", "won: exit code 0, 96764866 passes, 4838 steps, 160 foods eaten, level 9", "win"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -81,6 +84,18 @@ TEST(ReplayRegressionTest, RecordedGamesPlayAgainAsTheyWent) {
       std::ofstream(ReplayPath(c.name, ".dat"), std::ios::binary) << played.checkpoint;
     }
     EXPECT_EQ(played.checkpoint, FileBytes(ReplayPath(c.name, ".dat")));
+    if (c.lastWait.empty()) continue;
+    // The same game with its window closed at the pass that took the last key instead.
+    const std::string whole = FileBytes(ReplayPath(c.name, ".replay"));
+    const std::size_t lastKey = whole.rfind("\nkey ");
+    ASSERT_NE(lastKey, std::string::npos);
+    const std::size_t passEnd = whole.find(' ', lastKey + 5);
+    const std::string closed = whole.substr(0, lastKey + 1) + "end " +
+                               whole.substr(lastKey + 5, passEnd - (lastKey + 5)) + " 0\n";
+    const Played waiting = Play(closed);
+    ASSERT_TRUE(waiting.playback) << waiting.summary;
+    EXPECT_EQ(waiting.summary.rfind("closed as recorded: exit code 0", 0), 0u) << waiting.summary;
+    EXPECT_EQ(testing::CheckGolden(c.lastWait, waiting.playback->session.console.screen), "");
   }
 }
 
