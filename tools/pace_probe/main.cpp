@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <pwd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -249,14 +250,24 @@ int Measure(const std::string& program, double seconds, double titleSeconds) {
     }
     Display* display = XOpenDisplay(server.Name().c_str());
     const std::string state = scratch + "/state";
-    const std::string windows = state + "/snirkel/drive_c/Windows";
-    ChildProcess game({program},
-                      {{"DISPLAY", server.Name()},
-                       {"XDG_STATE_HOME", state},
-                       {"SDL_AUDIODRIVER", "dummy"},
-                       {"SDL_VIDEODRIVER", std::nullopt},
-                       {"WAYLAND_DISPLAY", std::nullopt}},
-                      scratch + "/program.log");
+    std::string windows = state + "/snirkel/drive_c/Windows";
+    std::vector<std::string> command = {program};
+    snirkel::testing::EnvironmentChanges environment = {{"DISPLAY", server.Name()},
+                                                        {"XDG_STATE_HOME", state},
+                                                        {"SDL_AUDIODRIVER", "dummy"},
+                                                        {"SDL_VIDEODRIVER", std::nullopt},
+                                                        {"WAYLAND_DISPLAY", std::nullopt}};
+    // The Windows program, under Wine (bench/pace_wine.sh): its drive is in the prefix's
+    // local application data folder, which Wine sets whatever the environment says.
+    const char* wine = std::getenv("SNIRKEL_WINE");
+    const char* prefix = std::getenv("SNIRKEL_WINE_PREFIX");
+    if (program.ends_with(".exe") && wine != nullptr && prefix != nullptr) {
+      command = {wine, "run", prefix, program};
+      const passwd* user = getpwuid(geteuid());
+      windows = std::string(prefix) + "/drive_c/users/" + (user ? user->pw_name : "") +
+                "/AppData/Local/Snirkel/drive_c/Windows";
+    }
+    ChildProcess game(command, environment, scratch + "/program.log");
     snirkel::testing::XClient finder(server.Name());
     const std::optional<snirkel::testing::WindowId> found = finder.WaitForWindow("Snirkel", 10s);
     if (!found) {
