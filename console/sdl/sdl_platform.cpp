@@ -329,6 +329,9 @@ double SdlPlatform::SecondsSinceMidnight(const Console&) {
 std::unique_ptr<SdlHost> CreateSdlHost(const SdlOptions& options, std::string& error) {
   // SDL would turn the signals into a quit with exit code 0; ours keep their own code.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Windows: the window sized in the monitor's own pixels, each monitor its own, so that the
+  // whole scales stay crisp rather than being stretched by the system (elsewhere ignored).
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   CatchEndSignals();
   const std::optional<WindowPlace> remembered =
       options.stateFolder.empty() ? std::nullopt : LoadWindowPlace(options.stateFolder);
