@@ -17,3 +17,8 @@ add_custom_command(OUTPUT ${zip_file}
                    COMMENT "Packing ${SNIRKEL_ZIP_NAME}.zip"
                    VERBATIM)
 add_custom_target(snirkel_zip ALL DEPENDS ${zip_file})
+
+# For the window tests under Wine: a desktop session that ends (tests/wine/window).
+if(SNIRKEL_TESTS)
+  add_executable(snirkel_session_end tools/session_end/main.cpp)
+endif()

@@ -346,6 +346,7 @@ std::unique_ptr<SdlHost> CreateSdlHost(const SdlOptions& options, std::string& e
     SDL_Quit();
     return nullptr;
   }
+  WatchSessionEnd(view->Window());
   return std::make_unique<SdlPlatform>(options, std::move(view), remembered);
 }
 

@@ -69,4 +69,6 @@ int EndSignalFd() {
 
 #endif
 
+void WatchSessionEnd(SDL_Window*) {}
+
 }  // namespace snirkel

@@ -1,5 +1,7 @@
 #pragma once
 
+struct SDL_Window;
+
 namespace snirkel {
 
 // SIGINT, SIGTERM and SIGHUP end the program cleanly, display given back, with the usual
@@ -9,5 +11,8 @@ void CatchEndSignals();
 // Readable once an end signal has come: a wait that watches it wakes at once, however
 // close to its start the signal came. -1 where there is none.
 int EndSignalFd();
+// The desktop session ending (log-off, shut-down) ends the program as those signals do.
+// Linux sends the signals themselves; Windows tells the window.
+void WatchSessionEnd(SDL_Window* window);
 
 }  // namespace snirkel

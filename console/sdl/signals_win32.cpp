@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -17,6 +18,24 @@ constexpr int kBreak = 21;      // Ctrl+Break: Windows' own SIGBREAK
 // After a close, log-off or shut-down the system ends the process once the handler
 // returns, so the handler holds on while the game's thread ends the program itself.
 constexpr DWORD kHoldMillis = 10'000;
+
+void Wake() {
+  SDL_Event wake{};
+  wake.type = SDL_USEREVENT;
+  SDL_PushEvent(&wake);
+}
+
+WNDPROC windowProcedure = nullptr;
+
+// The session ends once every window has answered this; the game's thread then ends the
+// program as far as it can before the system stops it.
+LRESULT CALLBACK OnWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ENDSESSION && wParam) {
+    NoteEndSignal((lParam & ENDSESSION_LOGOFF) != 0 ? kHangUp : kTerminate);
+    Wake();
+  }
+  return CallWindowProcW(windowProcedure, window, message, wParam, lParam);
+}
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   int signal = 0;
@@ -39,9 +58,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   }
   NoteEndSignal(signal);
   // Wakes the game's thread if it sleeps waiting for input.
-  SDL_Event wake{};
-  wake.type = SDL_USEREVENT;
-  SDL_PushEvent(&wake);
+  Wake();
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(kHoldMillis);
   return TRUE;
 }
@@ -74,6 +91,14 @@ void CatchEndSignals() {
 
 int EndSignalFd() {
   return -1;
+}
+
+void WatchSessionEnd(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WINDOWS) return;
+  windowProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      info.info.win.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OnWindowMessage)));
 }
 
 }  // namespace snirkel

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/window/window_fixture.h"
 
@@ -106,6 +107,29 @@ TEST_F(WineWindow, WindowsFolderGoneInPlayShowsPathNotFoundAndEndsWithCodeOne) {
   Type({"space"});
   EXPECT_EQ(game_->WaitExit(kPatience), 1);
   EXPECT_FALSE(game_->EndedBySignal());
+}
+
+TEST_F(WineWindow, LoggingOffOrShuttingDownEndsAsTheLinuxSignalsDo) {
+  const std::string sessionEnd =
+      std::filesystem::path(SNIRKEL_WINDOWS_EXE).replace_filename("snirkel_session_end.exe");
+  const struct {
+    const char* reason;
+    std::vector<std::string> args;
+    int exitCode;
+  } kCases[] = {{"log-off", {"logoff"}, 129}, {"shut-down", {}, 143}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.reason);
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_TRUE(Shows(Golden("title")));
+    std::vector<std::string> command = {SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, sessionEnd};
+    command.insert(command.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunToEnd(command, {{"DISPLAY", display_->Name()}}, temp_.File("session-end.log"),
+                       kPatience),
+              0)
+        << ReadFile(temp_.File("session-end.log"));
+    EXPECT_EQ(game_->WaitExit(kPatience), c.exitCode) << ReadFile(GameLog());
+    EXPECT_FALSE(game_->EndedBySignal());
+  }
 }
 
 }  // namespace
