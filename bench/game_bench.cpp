@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "app/headless_game.h"
-#include "tools/autopilot/autopilot.h"
 #include "app/scratch_folder.h"
+#include "tools/autopilot/autopilot.h"
 
 namespace snirkel {
 namespace {

@@ -5,7 +5,9 @@
 
 namespace snirkel {
 
-void Console::PlayTone(std::string_view music) { platform_.StartTune(music_.Play(music), *this); }
+void Console::PlayTone(std::string_view music) {
+  platform_.StartTune(music_.Play(music), *this);
+}
 
 void Console::ResetSound() {
   platform_.StopTune(*this);

@@ -14,9 +14,7 @@ struct KeyText {
   static constexpr KeyText Extended(std::uint8_t scan) { return KeyText{2, {0, scan}}; }
 
   bool Empty() const { return length == 0; }
-  std::string_view View() const {
-    return {reinterpret_cast<const char*>(bytes), length};
-  }
+  std::string_view View() const { return {reinterpret_cast<const char*>(bytes), length}; }
   friend constexpr bool operator==(const KeyText& a, const KeyText& b) {
     return a.length == b.length && (a.length < 1 || a.bytes[0] == b.bytes[0]) &&
            (a.length < 2 || a.bytes[1] == b.bytes[1]);
@@ -39,8 +37,12 @@ inline constexpr KeyText kPageDown = KeyText::Extended(81);
 inline constexpr KeyText kInsert = KeyText::Extended(82);
 inline constexpr KeyText kDelete = KeyText::Extended(83);
 // F1..F10 are scan codes 59..68.
-constexpr KeyText Function(int n) { return KeyText::Extended(static_cast<std::uint8_t>(58 + n)); }
-constexpr KeyText Char(char c) { return KeyText::Ordinary(static_cast<std::uint8_t>(c)); }
+constexpr KeyText Function(int n) {
+  return KeyText::Extended(static_cast<std::uint8_t>(58 + n));
+}
+constexpr KeyText Char(char c) {
+  return KeyText::Ordinary(static_cast<std::uint8_t>(c));
+}
 }  // namespace keys
 
 // The typed-ahead buffer: like a PC's, it holds 15 keys and drops the rest.

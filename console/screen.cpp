@@ -11,7 +11,9 @@
 namespace snirkel {
 namespace {
 
-[[noreturn]] void Illegal() { throw ServiceStop(kIllegalFunctionCall, location::kScreen); }
+[[noreturn]] void Illegal() {
+  throw ServiceStop(kIllegalFunctionCall, location::kScreen);
+}
 
 void CheckColour(int colour) {
   if (colour < 0 || colour > 15) Illegal();

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   snirkel::GameState state;
   const char* failure = snirkel::ReadCheckpointFields(bytes, state);
   if (failure != nullptr) {
-    if (std::strcmp(failure, "Input past end of file") != 0 && std::strcmp(failure, "Overflow") != 0) {
+    if (std::strcmp(failure, "Input past end of file") != 0 &&
+        std::strcmp(failure, "Overflow") != 0) {
       std::abort();
     }
     return 0;

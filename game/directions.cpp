@@ -3,8 +3,8 @@
 namespace snirkel {
 
 const std::array<Direction, 4> kDirections = {{
-    {keys::kRight, heading::kRight, heading::kLeft, &GameState::RightMarker, colour::kRed, kCell,
-     0, Routine::StepRight},
+    {keys::kRight, heading::kRight, heading::kLeft, &GameState::RightMarker, colour::kRed, kCell, 0,
+     Routine::StepRight},
     {keys::kLeft, heading::kLeft, heading::kRight, &GameState::LeftMarker, colour::kLightBlue,
      -kCell, 0, Routine::StepLeft},
     {keys::kUp, heading::kUp, heading::kDown, &GameState::UpMarker, colour::kMagenta, 0, -kCell,

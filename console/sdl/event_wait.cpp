@@ -37,8 +37,7 @@ EventWait::EventWait(SDL_Window* window) {
 
 bool EventWait::HeldBack() const {
 #if SNIRKEL_POLL_X11
-  if (xDisplay_ != nullptr)
-    return QLength(static_cast<Display*>(xDisplay_)) > 0;
+  if (xDisplay_ != nullptr) return QLength(static_cast<Display*>(xDisplay_)) > 0;
 #endif
   return true;
 }

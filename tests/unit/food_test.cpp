@@ -137,7 +137,8 @@ TEST(Checkpoint, ClearsWhatIsNotSavedAndLeavesTheCornerBlack) {
   EXPECT_EQ(g.level, 3);
   EXPECT_EQ(g.speedDelay, 20000);
   EXPECT_EQ(g.FoodBlock.pixels[0], 14);
-  for (auto [x, y] : {std::pair{0, 469}, {10, 479}, {5, 474}}) EXPECT_EQ(f.screen().ReadPixel(x, y), 0);
+  for (auto [x, y] : {std::pair{0, 469}, {10, 479}, {5, 474}})
+    EXPECT_EQ(f.screen().ReadPixel(x, y), 0);
   EXPECT_EQ(f.screen().ReadPixel(11, 469), 4);
 }
 

@@ -48,8 +48,7 @@ TEST(HeadStep, EdgesOfThePlayfield) {
       {66, 11, "Up", Routine::ShowGameOver},     // the margin at y = 0
       {66, 451, "Down", Routine::ShowGameOver},  // the bottom border line at y = 462
       {616, 66, "Right", Routine::AdvanceTail},  // column 627 lies inside the border
-      {627, 11, "Up", Routine::ShowGameOver},
-      {627, 451, "Down", Routine::ShowGameOver},
+      {627, 11, "Up", Routine::ShowGameOver},   {627, 451, "Down", Routine::ShowGameOver},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " " << c.heading);

@@ -28,16 +28,16 @@ TEST(Music, StringsAndTheirNotes) {
     double seconds;
   };
   const Case cases[] = {
-      {"o2a", {440.0}, 0.5},                       // tempo 120, quarter notes
+      {"o2a", {440.0}, 0.5},                           // tempo 120, quarter notes
       {"O2 A# B- C+", {466.16, 466.16, 277.18}, 1.5},  // sharps, flats, blanks between
-      {"MLo2L8A", {440.0}, 0.25},                   // legato: no gap
-      {"MSo2L4A", {440.0}, 0.5},                    // staccato: 3/4 sounds
+      {"MLo2L8A", {440.0}, 0.25},                      // legato: no gap
+      {"MSo2L4A", {440.0}, 0.5},                       // staccato: 3/4 sounds
       {"T240o2A", {440.0}, 0.25},
-      {"o2A8.", {440.0}, 0.375},                    // a dot adds half
+      {"o2A8.", {440.0}, 0.375},  // a dot adds half
       {"o2P4A", {0, 440.0}, 1.0},
       {"o2>A<<A", {880.0, 220.0}, 1.0},
       {"N34", {440.0}, 0.5},
-      {"o9A", {1760.0}, 0.5},                        // a bad octave is skipped
+      {"o9A", {1760.0}, 0.5},  // a bad octave is skipped
       {"XYZ", {}, 0.0},
   };
   for (const Case& c : cases) {
@@ -51,7 +51,8 @@ TEST(Music, StringsAndTheirNotes) {
       sounding.push_back(tune[i].frequency);
     }
     ASSERT_EQ(sounding.size(), c.frequencies.size());
-    for (std::size_t i = 0; i < sounding.size(); ++i) EXPECT_NEAR(sounding[i], c.frequencies[i], 0.01);
+    for (std::size_t i = 0; i < sounding.size(); ++i)
+      EXPECT_NEAR(sounding[i], c.frequencies[i], 0.01);
     EXPECT_NEAR(Total(tune), c.seconds, 1e-9);
   }
 }

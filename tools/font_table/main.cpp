@@ -13,9 +13,9 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
-#include <string_view>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
