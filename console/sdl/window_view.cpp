@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "console/sdl/display_loss.h"
 
@@ -187,9 +188,12 @@ WindowPlace WindowView::WindowedPlace() const {
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
   SDL_GetWindowPosition(window_, &place.x, &place.y);
-  // A window manager puts the frame where the window is asked to open.
+  // An X window manager puts the frame where the window is asked to open; Windows puts the
+  // window's inside there, and a place saved as the frame's would creep up by the frame.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool framePlaced = driver != nullptr && std::string_view(driver) == "x11";
   int top = 0, left = 0;
-  if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+  if (framePlaced && SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
     place.x -= left;
     place.y -= top;
   }

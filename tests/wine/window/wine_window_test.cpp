@@ -109,6 +109,26 @@ TEST_F(WineWindow, WindowsFolderGoneInPlayShowsPathNotFoundAndEndsWithCodeOne) {
   EXPECT_FALSE(game_->EndedBySignal());
 }
 
+TEST_F(WineWindow, TheWindowComesBackWhereItWasLeft) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  MoveWindow(100, 50);
+  ASSERT_TRUE(Shows(Golden("title")));
+  const std::optional<Geometry> left = x_->Where(window_);
+  ASSERT_TRUE(left);
+  ASSERT_EQ(CloseGame(), 0) << ReadFile(GameLog());
+  // Twice: a place saved a little off would creep further at every run.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_TRUE(Shows(Golden("title")));
+    const std::optional<Geometry> where = x_->Where(window_);
+    ASSERT_TRUE(where);
+    EXPECT_EQ(where->x, left->x) << ReadStateFile("window.conf");
+    EXPECT_EQ(where->y, left->y) << ReadStateFile("window.conf");
+    ASSERT_EQ(CloseGame(), 0) << ReadFile(GameLog());
+  }
+}
+
 TEST_F(WineWindow, LoggingOffOrShuttingDownEndsAsTheLinuxSignalsDo) {
   const std::string sessionEnd =
       std::filesystem::path(SNIRKEL_WINDOWS_EXE).replace_filename("snirkel_session_end.exe");
