@@ -1,16 +1,16 @@
 #include "app/drive_setup.h"
 
 #include <exception>
-#include <filesystem>
 
 #include "console/dos_path.h"
 #include "console/drive.h"
+#include "console/utf8_path.h"
 #include "game/checkpoint_file.h"
 
 namespace snirkel {
 
 std::optional<std::string> PrepareCheckpoint(const std::string& stateFolder, std::string& error) {
-  const std::string root = (std::filesystem::path(stateFolder) / "drive_c").string();
+  const std::string root = Utf8FromPath(PathFromUtf8(stateFolder) / "drive_c");
   if (!PrepareDrive(root, error)) return std::nullopt;
   std::optional<std::string> checkpointPath = MapDosPath(kCheckpointDosPath, root);
   if (!checkpointPath) error = "cannot map the checkpoint file onto " + root;

@@ -2,7 +2,6 @@
 // did; the options are the port's own.
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "console/drive.h"
 #include "console/replay_file.h"
 #include "console/sdl/sdl_platform.h"
+#include "console/utf8_path.h"
 #include "version.h"
 
 namespace {
@@ -41,7 +41,7 @@ std::optional<std::string> StateFolder(const snirkel::Options& options, std::str
   if (!options.stateDir.empty()) return options.stateDir;
   const std::optional<std::string> root = snirkel::DriveRootFromEnvironment(error);
   if (!root) return std::nullopt;
-  return std::filesystem::path(*root).parent_path().string();
+  return snirkel::Utf8FromPath(snirkel::PathFromUtf8(*root).parent_path());
 }
 
 snirkel::SdlOptions WindowOptions(const snirkel::Options& options) {

@@ -9,6 +9,9 @@
 #include <system_error>
 #include <utility>
 
+#include "console/host_file.h"
+#include "console/utf8_path.h"
+
 namespace snirkel {
 namespace {
 
@@ -77,11 +80,11 @@ std::vector<std::string> ReplaysToRemove(std::vector<std::string> names, std::si
 
 std::unique_ptr<ReplayFile> ReplayFile::Create(const std::string& stateFolder, std::time_t when,
                                                std::string& error) {
-  const fs::path folder = fs::path(stateFolder) / kReplaysFolder;
+  const fs::path folder = PathFromUtf8(stateFolder) / kReplaysFolder;
   std::error_code failure;
   fs::create_directories(folder, failure);
   if (failure || !fs::is_directory(fs::symlink_status(folder, failure))) {
-    error = folder.string() + ": " + (failure ? failure.message() : "not a folder");
+    error = Utf8FromPath(folder) + ": " + (failure ? failure.message() : "not a folder");
     return nullptr;
   }
   std::vector<std::string> names;
@@ -95,16 +98,13 @@ std::unique_ptr<ReplayFile> ReplayFile::Create(const std::string& stateFolder, s
   const std::tm local = LocalTime(when);
   for (int number = 0; number <= kMaxNumber; ++number) {
     const fs::path path = folder / ReplayName(local, number);
-    // The state folder is this copy's alone (it is locked), so a name free now stays free.
-    if (fs::symlink_status(path, failure).type() != fs::file_type::not_found) continue;
-    std::FILE* file = std::fopen(path.string().c_str(), "wb");
-    if (file == nullptr) {
-      error = path.string() + ": " + std::strerror(errno);
-      return nullptr;
-    }
-    return std::make_unique<ReplayFile>(file, path.string());
+    bool taken = false;
+    std::FILE* file = CreateNewFile(Utf8FromPath(path), taken, error);
+    if (taken) continue;
+    if (file == nullptr) return nullptr;
+    return std::make_unique<ReplayFile>(file, Utf8FromPath(path));
   }
-  error = "every name for " + ReplayName(local, 0) + " is taken in " + folder.string();
+  error = "every name for " + ReplayName(local, 0) + " is taken in " + Utf8FromPath(folder);
   return nullptr;
 }
 

@@ -153,8 +153,9 @@ std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view b
 
 std::FILE* CreateNewFile(const std::string& path, bool& taken, std::string& error) {
   const std::wstring wide = WideFromUtf8(path);
-  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Others may read it while it is written, as on every host.
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   const DWORD failure = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   taken = failure == ERROR_FILE_EXISTS;
   if (handle == INVALID_HANDLE_VALUE) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/drive_setup.h"
 #include "console/checkpoint_store.h"
 #include "console/drive.h"
 #include "console/file_failure.h"
@@ -157,6 +158,23 @@ TEST(Win32DriveTest, DriveCIsInLocalAppDataWithItsWindowsFolder) {
   Put(dir.File("blocked"), "x");
   EXPECT_FALSE(PrepareDrive(dir.File("blocked") + "\\drive_c", error));
   EXPECT_NE(error.find("a file of that name is in the way"), std::string::npos) << error;
+}
+
+// A state folder under a user's name outside ASCII: the drive is made there, named as the
+// user is, and the checkpoint stored in it.
+TEST(Win32DriveTest, ANameOutsideAsciiIsKeptAsItIs) {
+  const TempDir dir;
+  const std::string folder = dir.path().string() + "\\Jos\xc3\xa9";
+  std::string error;
+  const std::optional<std::string> checkpoint = PrepareCheckpoint(folder, error);
+  ASSERT_TRUE(checkpoint) << error;
+  EXPECT_EQ(*checkpoint, folder + "\\drive_c/Windows/Stack.Dat");
+  const DWORD attributes = GetFileAttributesW(WideFromUtf8(folder + "\\drive_c\\Windows").c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  CheckpointStore store(*checkpoint);
+  store.Write(kFile);
+  EXPECT_EQ(store.Read(), kFile);
 }
 
 TEST(Win32DriveTest, OneCopyAtATimeHoldsTheStateFolder) {
