@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/bounded_read.h"
 #include "console/posix/errno_failure.h"
 #include "console/posix/retry.h"
 
@@ -76,30 +77,15 @@ std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxB
   FileHandle file(RetryUnlessEnding([&] { return ::open(path.c_str(), kFlags); }));
   if (file.Get() < 0) return OpenFault(FileOp::OpenRead, path, errno);
 
-  // Read into the buffer's whole capacity, so a steady-state read allocates nothing; one
-  // byte past the bound tells a file that is too long.
-  constexpr std::size_t kFirstCapacity = 256;
-  if (out.capacity() < kFirstCapacity) out.reserve(kFirstCapacity);
-  out.resize(out.capacity());
-  std::size_t used = 0;
-  for (;;) {
-    if (used == out.size()) out.resize(std::min(out.size() * 2, maxBytes + 1));
-    const ssize_t n = RetryUnlessEnding([&] {
-      return ::pread(file.Get(), out.data() + used, out.size() - used, static_cast<off_t>(used));
-    });
-    if (n < 0) {
-      out.clear();
-      return Fault(FileOp::Read, errno);
-    }
-    used += static_cast<std::size_t>(n);
-    if (used > maxBytes) {
-      out.clear();
-      return FileFault{FileOp::Read, FileFailure::TooLarge};
-    }
-    // A short read is the end: no second read to see 0.
-    if (used < out.size()) break;
-  }
-  out.resize(used);
+  const std::optional<FileFault> readFault = ReadBounded(
+      maxBytes, out, [&](char* data, std::size_t size, std::size_t at, FileFault& fault) {
+        const ssize_t n = RetryUnlessEnding(
+            [&] { return ::pread(file.Get(), data, size, static_cast<off_t>(at)); });
+        if (n >= 0) return std::optional<std::size_t>(static_cast<std::size_t>(n));
+        fault = FileFault{FileOp::Read, FailureFromErrno(errno)};
+        return std::optional<std::size_t>();
+      });
+  if (readFault) return readFault;
 
   if (const int error = file.Close(); error != 0) return Fault(FileOp::Read, error);
   return std::nullopt;

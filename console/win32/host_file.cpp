@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "console/bounded_read.h"
 #include "console/host_file.h"
 #include "console/win32/win32_failure.h"
 
@@ -72,29 +73,15 @@ std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxB
   FileHandle file(handle);
   if (openFault) return openFault;
 
-  // Read into the buffer's whole capacity, so a steady-state read allocates nothing; one
-  // byte past the bound tells a file that is too long.
-  constexpr std::size_t kFirstCapacity = 256;
-  if (out.capacity() < kFirstCapacity) out.reserve(kFirstCapacity);
-  out.resize(out.capacity());
-  std::size_t used = 0;
-  for (;;) {
-    if (used == out.size()) out.resize(std::min(out.size() * 2, maxBytes + 1));
-    DWORD n = 0;
-    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(out.size() - used, MAXDWORD));
-    if (!ReadFile(file.Get(), out.data() + used, wanted, &n, nullptr)) {
-      const DWORD error = GetLastError();
-      out.clear();
-      return Fault(FileOp::Read, error);
-    }
-    used += n;
-    if (used > maxBytes) {
-      out.clear();
-      return FileFault{FileOp::Read, FileFailure::TooLarge};
-    }
-    if (n == 0 || used < out.size()) break;
-  }
-  out.resize(used);
+  const std::optional<FileFault> readFault =
+      ReadBounded(maxBytes, out, [&](char* data, std::size_t size, std::size_t, FileFault& fault) {
+        DWORD n = 0;
+        const auto wanted = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
+        if (ReadFile(file.Get(), data, wanted, &n, nullptr)) return std::optional<std::size_t>(n);
+        fault = FileFault{FileOp::Read, FailureFromWin32Error(GetLastError())};
+        return std::optional<std::size_t>();
+      });
+  if (readFault) return readFault;
 
   if (const DWORD error = file.Close(); error != 0) return Fault(FileOp::Read, error);
   return std::nullopt;
