@@ -4,8 +4,11 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <map>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/screen.h"
@@ -112,25 +115,41 @@ std::optional<Picture> XClient::Capture(WindowId window) {
   const Channel green = ChannelOf(image->green_mask);
   const Channel blue = ChannelOf(image->blue_mask);
   Picture picture{attributes.width, attributes.height, {}};
-  const std::size_t count = static_cast<std::size_t>(picture.width * picture.height);
-  std::vector<unsigned long> pixels(count);
+  picture.colours.resize(static_cast<std::size_t>(picture.width * picture.height));
+  // A picture holds a handful of pixel values, mostly in runs: each is asked of the server
+  // once, and a sanitizer build reads a window in a fraction of a step.
+  std::vector<std::pair<unsigned long, int>> known;
+  unsigned long lastPixel = 0;
+  int lastIndex = -1;
+  // 32 bits a pixel in this machine's byte order are read straight from the rows.
+  const bool direct =
+      image->bits_per_pixel == 32 &&
+      image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+  std::size_t i = 0;
   for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      pixels[static_cast<std::size_t>(y * picture.width + x)] = XGetPixel(image, x, y);
+    const char* row = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
+    for (int x = 0; x < picture.width; ++x, ++i) {
+      std::uint32_t word = 0;
+      if (direct) std::memcpy(&word, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof word);
+      const unsigned long pixel = direct ? word : XGetPixel(image, x, y);
+      if (known.empty() || pixel != lastPixel) {
+        const auto found = std::find_if(known.begin(), known.end(),
+                                        [&](const auto& entry) { return entry.first == pixel; });
+        if (found != known.end()) {
+          lastIndex = found->second;
+        } else {
+          XColor shown{};
+          shown.pixel = pixel;
+          XQueryColor(display_, attributes.colormap, &shown);
+          lastIndex = VgaIndex(shown, red, green, blue);
+          known.emplace_back(pixel, lastIndex);
+        }
+        lastPixel = pixel;
+      }
+      picture.colours[i] = lastIndex;
     }
   }
   XDestroyImage(image);
-  // One question to the server for the few pixel values there are.
-  std::vector<unsigned long> distinct = pixels;
-  std::sort(distinct.begin(), distinct.end());
-  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  std::vector<XColor> shown(distinct.size());
-  for (std::size_t i = 0; i < distinct.size(); ++i) shown[i].pixel = distinct[i];
-  XQueryColors(display_, attributes.colormap, shown.data(), static_cast<int>(shown.size()));
-  std::map<unsigned long, int> indexOf;
-  for (const XColor& colour : shown) indexOf[colour.pixel] = VgaIndex(colour, red, green, blue);
-  picture.colours.resize(count);
-  for (std::size_t i = 0; i < count; ++i) picture.colours[i] = indexOf[pixels[i]];
   return picture;
 }
 
