@@ -223,7 +223,7 @@ void WindowTest::PlayFirstMove(const std::string& arrow, Cell& food,
         }
         return wrong;
       },
-      2s, Hold::kGameStill))
+      kPatience, Hold::kGameStill))
       << "the first move " << arrow;
   EXPECT_EQ(typing->WaitExit(kPatience), 0);
   food = *shown;
