@@ -178,9 +178,12 @@ TEST_F(DisturbedWindow, ResizedMinimisedOrUnfocusedTheGameGoesOnFromWhereItWas) 
     ASSERT_TRUE(away);
     c.undo();
     at_ = c.after;
+    // Held still while each picture is read: a slow build takes longer to read and judge
+    // one than the snake takes to run past the steps looked at.
     EXPECT_TRUE(
         Sees(AtSomeStep([&](int steps) { return StraightRun("Right", steps, playing.food); },
-                        StepsAt(*away) - 1, at_)));
+                        StepsAt(*away) - 1, at_),
+             kPatience, Hold::kGameStill));
     EXPECT_TRUE(AwaitCheckpoint([&](const GameState& s) {
       return StepsAt(s) >= StepsAt(*away) + 2;
     })) << "the game did not go on";
