@@ -214,8 +214,9 @@ class ScopedEnvironment {
   std::optional<std::string> old_;
 };
 
-// The game thread starts, holds and stops the tone while the audio thread renders it, and
-// the device is closed while it sounds and opened again. Run it under the thread sanitizer.
+// The game thread starts, holds, stops and rests the tone while the audio thread renders it,
+// and the device is closed while it sounds and opened again. Run it under the thread
+// sanitizer.
 TEST(ToneThread, StartsStopsAndClosesWhileTheCallbackRenders) {
   TempDir temp;
   const std::string recording = temp.File("tone.raw");
@@ -223,6 +224,7 @@ TEST(ToneThread, StartsStopsAndClosesWhileTheCallbackRenders) {
   const ScopedEnvironment file("SDL_DISKAUDIOFILE", recording);
   const Tune tune = MusicPlayer().Play("o1L20C");
   for (int device = 0; device < 8; ++device) {
+    SCOPED_TRACE("device " + std::to_string(device));
     std::string reason;
     std::unique_ptr<ToneOutput> tone = ToneOutput::Open(reason);
     ASSERT_TRUE(tone) << reason;
@@ -232,14 +234,23 @@ TEST(ToneThread, StartsStopsAndClosesWhileTheCallbackRenders) {
       tone->Hold(true);
       tone->Hold(false);
       tone->Stop();
+      tone->Rest();
       tone->Start(tune);
       std::this_thread::yield();
     }
+    // Once more and left alone: the callback renders it to the end, and the silent speaker
+    // rests, which closes the device and the recording of its last opening.
+    tone->Start(tune);
+    const auto patience = std::chrono::steady_clock::now() + 10s;
+    for (tone->Rest(); !tone->Resting() && std::chrono::steady_clock::now() < patience;
+         tone->Rest()) {
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(tone->Resting()) << "the tone never played out";
+    const std::string bytes = ReadFile(recording);
+    EXPECT_TRUE(std::any_of(bytes.begin(), bytes.end(), [](char b) { return b != 0; }))
+        << bytes.size() << " bytes of silence";
   }
-  // The last device's recording: the callback did render the tone.
-  const std::string bytes = ReadFile(recording);
-  EXPECT_TRUE(std::any_of(bytes.begin(), bytes.end(), [](char b) { return b != 0; }))
-      << bytes.size() << " bytes of silence";
 }
 
 }  // namespace
