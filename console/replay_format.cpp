@@ -11,6 +11,14 @@ constexpr std::string_view kMagic = "snirkel replay ";
 // reading wraps, the tick does not.
 constexpr std::uint64_t kMaxTick = 1'000'000'000'000ULL;
 
+// The keys of play, most of a file's lines, each a word of its own.
+struct Arrow {
+  std::string_view word;
+  KeyText key;
+};
+constexpr Arrow kArrows[] = {
+    {"^", keys::kUp}, {"v", keys::kDown}, {"<", keys::kLeft}, {">", keys::kRight}};
+
 // The words of a line, split at single blanks.
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -53,6 +61,10 @@ class Reader {
       return Fail("made by a newer Snirkel (replay format " + std::to_string(*version) +
                   "; this one reads format " + std::to_string(kReplayVersion) + ")");
     }
+    if (*version < kReplayVersion) {
+      return Fail("made by an older Snirkel (replay format " + std::to_string(*version) +
+                  "; this one reads format " + std::to_string(kReplayVersion) + ")");
+    }
     return true;
   }
 
@@ -65,8 +77,11 @@ class Reader {
     // Blanks doubled, leading or trailing make empty words: not a line the recorder writes.
     const bool blanks = std::find(words.begin(), words.end(), std::string_view()) != words.end();
     if (!blanks) {
-      if (kind == "key" && (words.size() == 3 || words.size() == 4)) return Key(words);
-      if (kind == "clock" && words.size() == 4) return Clock(words);
+      for (const Arrow& arrow : kArrows) {
+        if (kind == arrow.word && words.size() == 2) return Key(words[1], arrow.key);
+      }
+      if (kind == "key" && (words.size() == 3 || words.size() == 4)) return AnyKey(words);
+      if (kind == "c" && (words.size() == 3 || words.size() == 4)) return Clock(words);
       if (kind == "end" && words.size() == 3) return End(words);
       if (kind == "full" && words.size() == 1) {
         stopped_ = full_ = true;
@@ -77,7 +92,7 @@ class Reader {
                 (line.size() > 40 ? "...\"" : "\""));
   }
 
-  void Finish() { replay.endPass = lastPass_; }
+  void Finish() { replay.endPass = pass_; }
   void At(std::size_t line) { line_ = line; }
 
   Replay replay;
@@ -89,25 +104,32 @@ class Reader {
     return false;
   }
 
-  // Every line's pass, no earlier than the one before.
-  std::optional<std::uint64_t> Pass(std::string_view word) {
-    const std::optional<std::uint64_t> pass = Number(word, kMaxReplayPass);
-    if (!pass) {
-      Fail("the pass must be a whole number up to " + std::to_string(kMaxReplayPass) + ", not \"" +
-           std::string(word.substr(0, 24)) + "\"");
-      return std::nullopt;
+  // Every line's gap, which moves the pass on; never back, never past the bound.
+  bool Gap(std::string_view word) {
+    const std::optional<std::uint64_t> gap = Number(word, kMaxReplayPass);
+    if (!gap) {
+      if (word.starts_with('-')) {
+        return Fail("passes only go forward, not by \"" + std::string(word.substr(0, 24)) + "\"");
+      }
+      return Fail("the gap must be a whole number of passes up to " +
+                  std::to_string(kMaxReplayPass) + ", not \"" + std::string(word.substr(0, 24)) +
+                  "\"");
     }
-    if (*pass < lastPass_) {
-      Fail("pass " + std::to_string(*pass) + " comes after pass " + std::to_string(lastPass_));
-      return std::nullopt;
+    if (*gap > kMaxReplayPass - pass_) {
+      return Fail("passes past " + std::to_string(kMaxReplayPass) + " are not believed");
     }
-    lastPass_ = *pass;
-    return pass;
+    pass_ += *gap;
+    return true;
   }
 
-  bool Key(const std::vector<std::string_view>& words) {
-    const std::optional<std::uint64_t> pass = Pass(words[1]);
-    if (!pass) return false;
+  bool Key(std::string_view gap, KeyText key) {
+    if (!Gap(gap)) return false;
+    replay.keys.push_back({pass_, key});
+    return true;
+  }
+
+  bool AnyKey(const std::vector<std::string_view>& words) {
+    if (!Gap(words[1])) return false;
     const std::optional<std::uint64_t> first = Number(words[2], 255);
     const std::optional<std::uint64_t> second =
         words.size() == 4 ? Number(words[3], 255) : std::optional<std::uint64_t>(0);
@@ -117,28 +139,40 @@ class Reader {
     }
     const KeyText key = words.size() == 4 ? KeyText::Extended(static_cast<std::uint8_t>(*second))
                                           : KeyText::Ordinary(static_cast<std::uint8_t>(*first));
-    replay.keys.push_back({*pass, key});
+    replay.keys.push_back({pass_, key});
     return true;
   }
 
   bool Clock(const std::vector<std::string_view>& words) {
-    const std::optional<std::uint64_t> pass = Pass(words[1]);
-    if (!pass) return false;
-    const std::optional<std::uint64_t> read = Number(words[2], kMaxReplayPass);
-    if (!read)
-      return Fail("a read's number is a whole number up to " + std::to_string(kMaxReplayPass));
-    if (!replay.clocks.empty() && *read <= replay.clocks.back().read) {
-      return Fail("the clock's reads must count up");
+    if (!Gap(words[1])) return false;
+    const std::string_view change = words[2];
+    const bool back = change.starts_with('-') && change != "-0";
+    const std::optional<std::uint64_t> size = Number(back ? change.substr(1) : change, kMaxTick);
+    const std::int64_t moved = size ? static_cast<std::int64_t>(*size) : 0;
+    // Within the bound whichever way it moves, so the sum cannot overflow.
+    const std::int64_t tick = back ? tick_ - moved : tick_ + moved;
+    if (!size || tick < 0 || tick > static_cast<std::int64_t>(kMaxTick)) {
+      return Fail("the clock's tick must stay a whole number from 0 to " +
+                  std::to_string(kMaxTick));
     }
-    const std::optional<std::uint64_t> tick = Number(words[3], kMaxTick);
-    if (!tick) return Fail("a clock tick is a whole number up to " + std::to_string(kMaxTick));
-    replay.clocks.push_back({*pass, *read, static_cast<std::int64_t>(*tick), line_});
+    const std::optional<std::uint64_t> skipped =
+        words.size() == 4 ? Number(words[3], kMaxReplayPass) : std::optional<std::uint64_t>(0);
+    if (!skipped) {
+      return Fail("the reads skipped must be a whole number up to " +
+                  std::to_string(kMaxReplayPass));
+    }
+    if (nextRead_ + *skipped > kMaxReplayPass) {
+      return Fail("reads past " + std::to_string(kMaxReplayPass) + " are not believed");
+    }
+    const std::uint64_t read = nextRead_ + *skipped;
+    nextRead_ = read + 1;
+    tick_ = tick;
+    replay.clocks.push_back({pass_, read, tick, line_});
     return true;
   }
 
   bool End(const std::vector<std::string_view>& words) {
-    const std::optional<std::uint64_t> pass = Pass(words[1]);
-    if (!pass) return false;
+    if (!Gap(words[1])) return false;
     const std::optional<std::uint64_t> code = Number(words[2], 255);
     if (!code) return Fail("an exit code is a whole number up to 255");
     replay.exitCode = static_cast<int>(*code);
@@ -148,7 +182,9 @@ class Reader {
 
   ReplayError& error_;
   std::size_t line_ = 0;
-  std::uint64_t lastPass_ = 0;
+  std::uint64_t pass_ = 0;
+  std::uint64_t nextRead_ = 0;
+  std::int64_t tick_ = 0;
   bool stopped_ = false;
   bool full_ = false;
 };
@@ -159,19 +195,23 @@ std::string ReplayHeaderLine() {
   return std::string(kMagic) + std::to_string(kReplayVersion) + "\n";
 }
 
-std::string ReplayKeyLine(std::uint64_t pass, KeyText key) {
-  std::string line = "key " + std::to_string(pass) + " " + std::to_string(key.bytes[0]);
+std::string ReplayKeyLine(std::uint64_t gap, KeyText key) {
+  for (const Arrow& arrow : kArrows) {
+    if (key == arrow.key) return std::string(arrow.word) + " " + std::to_string(gap) + "\n";
+  }
+  std::string line = "key " + std::to_string(gap) + " " + std::to_string(key.bytes[0]);
   if (key.length == 2) line += " " + std::to_string(key.bytes[1]);
   return line + "\n";
 }
 
-std::string ReplayClockLine(std::uint64_t pass, std::uint64_t read, std::int64_t tick) {
-  return "clock " + std::to_string(pass) + " " + std::to_string(read) + " " + std::to_string(tick) +
-         "\n";
+std::string ReplayClockLine(std::uint64_t gap, std::int64_t tickChange, std::uint64_t skipped) {
+  std::string line = "c " + std::to_string(gap) + " " + std::to_string(tickChange);
+  if (skipped > 0) line += " " + std::to_string(skipped);
+  return line + "\n";
 }
 
-std::string ReplayEndLine(std::uint64_t pass, int exitCode) {
-  return "end " + std::to_string(pass) + " " + std::to_string(exitCode) + "\n";
+std::string ReplayEndLine(std::uint64_t gap, int exitCode) {
+  return "end " + std::to_string(gap) + " " + std::to_string(exitCode) + "\n";
 }
 
 std::string ReplayFullLine() {

@@ -12,27 +12,30 @@
 namespace snirkel {
 
 // A replay: what came into the machine during one run, as small text that plays the run
-// again pass for pass on any host. One line a thing, in the order they came:
-//   snirkel replay 1                   the format's version, first
-//   key <pass> <byte> [<byte>]         a key entered the keyboard buffer with the count at
-//                                      <pass>, so the next pass could take it
-//   clock <pass> <read> <tick>         read number <read> (from 0) of the clock, at <pass>,
-//                                      found the timer at <tick> (from midnight); a read
-//                                      not written found the same tick as the one before
-//   end <pass> <exit code>             the program ended (any way) with the count at <pass>
+// again pass for pass on any host. One line a thing, in the order they came; each gives its
+// pass as the gap since the line before (the first, since pass 0), so lines stay short:
+//   snirkel replay 2                   the format's version, first
+//   ^ <gap>   v <gap>                  an arrow key (up, down, left, right) entered the
+//   < <gap>   > <gap>                  keyboard buffer, so the next pass could take it
+//   key <gap> <byte> [<byte>]          any other key: one byte, or 0 and a scan code
+//   c <gap> <tick change> [<skipped>]  the clock read found the timer (ticks from midnight)
+//                                      moved on by <tick change> since the read before (from
+//                                      0); <skipped> reads in between found the same tick
+//   end <gap> <exit code>              the program ended (any way) with that exit code
 //   full                               the record reached its bound and stops here
 //   # ...                              a note for people
 // A file cut anywhere plays up to its last whole line.
-inline constexpr int kReplayVersion = 1;
+inline constexpr int kReplayVersion = 2;
 // Hours of play; past it the recorder writes "full".
 inline constexpr std::size_t kMaxReplayBytes = 4 << 20;
 // Passes of more than a year of play are not believed.
 inline constexpr std::uint64_t kMaxReplayPass = 10'000'000'000'000ULL;
 
 std::string ReplayHeaderLine();
-std::string ReplayKeyLine(std::uint64_t pass, KeyText key);
-std::string ReplayClockLine(std::uint64_t pass, std::uint64_t read, std::int64_t tick);
-std::string ReplayEndLine(std::uint64_t pass, int exitCode);
+// Each takes its line's gap in passes since the line before.
+std::string ReplayKeyLine(std::uint64_t gap, KeyText key);
+std::string ReplayClockLine(std::uint64_t gap, std::int64_t tickChange, std::uint64_t skipped);
+std::string ReplayEndLine(std::uint64_t gap, int exitCode);
 std::string ReplayFullLine();
 
 struct ReplayKey {

@@ -1,5 +1,6 @@
 #include "console/replay_recorder.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/clock_random.h"
@@ -23,19 +24,29 @@ void ReplayRecorder::Add(const std::string& line) {
   sink_.Write(line);
 }
 
+std::uint64_t ReplayRecorder::Gap(std::uint64_t pass) {
+  // Passes never go back; a caller that says so is not believed, rather than wrapped.
+  const std::uint64_t gap = pass > lastPass_ ? pass - lastPass_ : 0;
+  lastPass_ = std::max(pass, lastPass_);
+  return gap;
+}
+
 void ReplayRecorder::Key(std::uint64_t pass, KeyText key) {
-  if (!key.Empty()) Add(ReplayKeyLine(pass, key));
+  if (!key.Empty()) Add(ReplayKeyLine(Gap(pass), key));
 }
 
 void ReplayRecorder::Clock(std::uint64_t pass, double seconds) {
   const std::int64_t tick = ClockTick(seconds);
-  if (tick != lastTick_) Add(ReplayClockLine(pass, reads_, tick));
+  if (!lastTick_ || tick != *lastTick_) {
+    Add(ReplayClockLine(Gap(pass), tick - lastTick_.value_or(0), reads_ - nextRead_));
+    nextRead_ = reads_ + 1;
+  }
   lastTick_ = tick;
   ++reads_;
 }
 
 void ReplayRecorder::End(std::uint64_t pass, int exitCode) {
-  Add(ReplayEndLine(pass, exitCode));
+  Add(ReplayEndLine(Gap(pass), exitCode));
   stopped_ = true;
 }
 

@@ -36,11 +36,15 @@ class ReplayRecorder {
 
  private:
   void Add(const std::string& line);
+  std::uint64_t Gap(std::uint64_t pass);
 
   ReplaySink& sink_;
   std::size_t bytes_ = 0;
   bool stopped_ = false;
+  std::uint64_t lastPass_ = 0;
   std::uint64_t reads_ = 0;
+  // The number the next read has when every read between is written.
+  std::uint64_t nextRead_ = 0;
   std::optional<std::int64_t> lastTick_;
 };
 

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string again = snirkel::ReplayHeaderLine();
   for (const snirkel::ReplayKey& key : replay->keys) {
     if (key.pass < pass || key.pass > replay->endPass || key.key.Empty()) std::abort();
+    again += snirkel::ReplayKeyLine(key.pass - pass, key.key);
     pass = key.pass;
-    again += snirkel::ReplayKeyLine(key.pass, key.key);
   }
   const snirkel::ReplayClock* last = nullptr;
   for (const snirkel::ReplayClock& clock : replay->clocks) {

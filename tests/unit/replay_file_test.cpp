@@ -63,11 +63,11 @@ TEST(ReplayFileTest, KeepsTheNewestTwentyAndWritesEachLineAtOnce) {
     const std::unique_ptr<ReplayFile> file =
         ReplayFile::Create(temp.path().string(), start + i, error);
     ASSERT_TRUE(file) << error;
-    file->Write("snirkel replay 1\n");
+    file->Write("snirkel replay 2\n");
     std::ifstream written(file->Path());
     std::string line;
     EXPECT_TRUE(std::getline(written, line));
-    EXPECT_EQ(line, "snirkel replay 1");
+    EXPECT_EQ(line, "snirkel replay 2");
     last = file->Path();
   }
   std::vector<std::string> names;
@@ -101,7 +101,7 @@ TEST(ReplayFileTest, AFailedWriteIsSaidOnceAndTheGameGoesOn) {
   ::testing::internal::CaptureStderr();
   {
     ReplayFile file(full, "/dev/full");
-    file.Write("snirkel replay 1\n");
+    file.Write("snirkel replay 2\n");
     file.Write("key 5 13\n");
   }
   const std::string said = ::testing::internal::GetCapturedStderr();

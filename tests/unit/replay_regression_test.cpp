@@ -109,13 +109,18 @@ TEST(ReplayRegressionTest, AReplayCutAnywherePlaysUpToItsLastWholeLine) {
     const std::size_t lastEnd = kept.rfind('\n');
     std::string expected = "1: empty: the recording was cut off before its first line";
     if (lastEnd != std::string_view::npos) {
-      // The pass of the last whole line, read off it by hand; the header's is 0.
-      const std::size_t lineStart = kept.rfind('\n', lastEnd - 1);
-      std::istringstream words(std::string(
-          lineStart == std::string_view::npos ? "" : kept.substr(lineStart + 1, lastEnd)));
-      std::string kind;
+      // The pass of the last whole line: the gaps of the whole lines after the header, added
+      // up here apart from the reader.
+      std::istringstream lines(std::string(kept.substr(0, lastEnd + 1)));
+      std::string line;
       std::uint64_t pass = 0;
-      words >> kind >> pass;
+      for (std::getline(lines, line); std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string kind;
+        std::uint64_t gap = 0;
+        words >> kind >> gap;
+        pass += gap;
+      }
       expected =
           "the replay stops here (cut short): exit code 0, " + std::to_string(pass) + " passes";
     }

@@ -49,31 +49,31 @@ TEST_F(CommandLine, AnswersWithoutADisplay) {
 // A file that is no replay of this game: one line naming the file and the line, exit code 2,
 // never a hang, and nothing made in the state folder.
 TEST_F(CommandLine, RefusesABadReplayInOneLine) {
-  const std::string good =
-      "snirkel replay 1\nkey 10 13\nkey 20 53\nkey 30 13\nclock 31 0 786520\nkey 40 0 77\n";
+  const std::string good = "snirkel replay 2\nkey 10 13\nkey 10 53\nkey 10 13\nc 1 786520\n> 9\n";
   const struct {
     std::string name;
     std::string bytes;
     // What follows "snirkel: <file>" on the one line.
     std::string said;
   } kCases[] = {
-      {"garbled", "snirkel replay 1\nkey 10 13\nkey twenty 53\nkey 30 13\n",
-       ":3: the pass must be a whole number up to 10000000000000, not \"twenty\""},
+      {"garbled", "snirkel replay 2\nkey 10 13\nkey twenty 53\nkey 10 13\n",
+       ":3: the gap must be a whole number of passes up to 10000000000000, not \"twenty\""},
       {"newer", "snirkel replay 7\nmore\n",
-       ":1: made by a newer Snirkel (replay format 7; this one reads format 1)"},
-      {"disorder", "snirkel replay 1\nkey 20 13\nkey 10 53\n", ":3: pass 10 comes after pass 20"},
-      {"huge", "snirkel replay 1\nkey 1 13\nclock 2 18446744073709551616 1\n",
-       ":3: a read's number is a whole number up to 10000000000000"},
+       ":1: made by a newer Snirkel (replay format 7; this one reads format 2)"},
+      {"disorder", "snirkel replay 2\nkey 20 13\nkey -10 53\n",
+       ":3: passes only go forward, not by \"-10\""},
+      {"huge", "snirkel replay 2\nkey 1 13\nc 1 786520 18446744073709551616\n",
+       ":3: the reads skipped must be a whole number up to 10000000000000"},
       {"junk",
        std::string("\x7f"
                    "ELF\x02\x01\x01\0\0\0\n\xff\xfe",
                    14),
        ":1: not a Snirkel replay"},
-      {"too-large", "snirkel replay 1\n" + std::string(5 << 20, '#') + "\n",
+      {"too-large", "snirkel replay 2\n" + std::string(5 << 20, '#') + "\n",
        ": too large for a replay"},
       {"missing", "", ": no such file"},
       // The clock read at another pass than the recorded one: not a replay of this game.
-      {"other-game", "snirkel replay 1\nkey 10 13\nkey 20 53\nkey 30 13\nclock 35 0 786520\n",
+      {"other-game", "snirkel replay 2\nkey 10 13\nkey 10 53\nkey 10 13\nc 5 786520\n",
        ":5: the game does not follow this replay: the game read the clock at pass 31, the "
        "recorded run at pass 35"},
   };
