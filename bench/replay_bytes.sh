@@ -20,11 +20,11 @@ for speed in 2 3 4 5; do
   "$build/snirkel_autopilot_run" --speed "$speed" --record "$work/$speed.replay" >/dev/null
   said=$("$build/snirkel" --replay "$work/$speed.replay" --headless)
   bytes=$(wc -c <"$work/$speed.replay")
-  keys=$(grep -c '^key' "$work/$speed.replay")
-  clocks=$(grep -c '^clock' "$work/$speed.replay")
+  keys=$(grep -c '^\(key\|[v^<>]\) ' "$work/$speed.replay")
+  clocks=$(grep -c '^c ' "$work/$speed.replay")
   awk -v s="$speed" -v b="$bytes" -v k="$keys" -v c="$clocks" -v said="$said" 'BEGIN {
-    printf "speed %s: %d bytes, %d keys, %d clock readings, %.0f bytes a level (%s)\n",
-           s, b, k, c, b / 8, said
+    printf "speed %s: %d bytes, %d keys, %d clock readings, %.0f bytes a level, %.1f a line (%s)\n",
+           s, b, k, c, b / 8, (b - 17) / (k + c + 1), said
   }'
 done
 
