@@ -1,5 +1,5 @@
 // Any file as a replay: refused with a line that names a line of it, or read into events in
-// pass order that the recorder would write again the same.
+// pass order that, written again, read back as they were.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,26 +15,58 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.line == 0 || error.message.empty()) std::abort();
     return 0;
   }
-  std::uint64_t pass = 0;
-  std::string again = snirkel::ReplayHeaderLine();
-  for (const snirkel::ReplayKey& key : replay->keys) {
-    if (key.pass < pass || key.pass > replay->endPass || key.key.Empty()) std::abort();
-    again += snirkel::ReplayKeyLine(key.pass - pass, key.key);
-    pass = key.pass;
-  }
-  const snirkel::ReplayClock* last = nullptr;
-  for (const snirkel::ReplayClock& clock : replay->clocks) {
-    if (last != nullptr && (clock.read <= last->read || clock.pass < last->pass)) std::abort();
-    if (clock.pass > replay->endPass || clock.tick < 0) std::abort();
-    last = &clock;
-  }
-  // The keys alone, written again, read back as they were.
-  const std::optional<snirkel::Replay> keys = snirkel::ParseReplay(again, error);
-  if (!keys || keys->keys.size() != replay->keys.size()) std::abort();
-  for (std::size_t i = 0; i < keys->keys.size(); ++i) {
-    if (keys->keys[i].pass != replay->keys[i].pass || !(keys->keys[i].key == replay->keys[i].key)) {
+  for (std::size_t i = 0; i < replay->keys.size(); ++i) {
+    const snirkel::ReplayKey& key = replay->keys[i];
+    if ((i > 0 && key.pass < replay->keys[i - 1].pass) || key.pass > replay->endPass ||
+        key.key.Empty()) {
       std::abort();
     }
+  }
+  for (std::size_t i = 0; i < replay->clocks.size(); ++i) {
+    const snirkel::ReplayClock& clock = replay->clocks[i];
+    const snirkel::ReplayClock* before = i > 0 ? &replay->clocks[i - 1] : nullptr;
+    if (before != nullptr && (clock.read <= before->read || clock.pass < before->pass)) {
+      std::abort();
+    }
+    if (clock.pass > replay->endPass || clock.tick < 0) std::abort();
+  }
+  // Written again in pass order, the keys and the clock's readings merged, with its end.
+  std::string again = snirkel::ReplayHeaderLine();
+  std::uint64_t pass = 0;
+  std::uint64_t nextRead = 0;
+  std::int64_t tick = 0;
+  std::size_t k = 0;
+  std::size_t c = 0;
+  while (k < replay->keys.size() || c < replay->clocks.size()) {
+    if (c == replay->clocks.size() ||
+        (k < replay->keys.size() && replay->keys[k].pass <= replay->clocks[c].pass)) {
+      again += snirkel::ReplayKeyLine(replay->keys[k].pass - pass, replay->keys[k].key);
+      pass = replay->keys[k++].pass;
+    } else {
+      const snirkel::ReplayClock& clock = replay->clocks[c++];
+      again +=
+          snirkel::ReplayClockLine(clock.pass - pass, clock.tick - tick, clock.read - nextRead);
+      pass = clock.pass;
+      nextRead = clock.read + 1;
+      tick = clock.tick;
+    }
+  }
+  if (replay->exitCode) again += snirkel::ReplayEndLine(replay->endPass - pass, *replay->exitCode);
+  const std::optional<snirkel::Replay> read = snirkel::ParseReplay(again, error);
+  if (!read || read->keys.size() != replay->keys.size() ||
+      read->clocks.size() != replay->clocks.size() || read->exitCode != replay->exitCode ||
+      read->endPass != replay->endPass) {
+    std::abort();
+  }
+  for (std::size_t i = 0; i < read->keys.size(); ++i) {
+    if (read->keys[i].pass != replay->keys[i].pass || !(read->keys[i].key == replay->keys[i].key)) {
+      std::abort();
+    }
+  }
+  for (std::size_t i = 0; i < read->clocks.size(); ++i) {
+    const snirkel::ReplayClock& a = read->clocks[i];
+    const snirkel::ReplayClock& b = replay->clocks[i];
+    if (a.pass != b.pass || a.read != b.read || a.tick != b.tick) std::abort();
   }
   return 0;
 }
