@@ -37,6 +37,8 @@ const kKeys = [
   ['Enter', [13], true],
 ];
 
+const kArrowBytes = { '^': [0, 72], 'v': [0, 80], '<': [0, 75], '>': [0, 77] };
+
 test('keys reach the game as on the desktop', { timeout: 60_000 }, async (t) => {
   if (launched.skip) return t.skip(launched.skip);
   const { page, problems } = await openPage(launched.browser);
@@ -56,7 +58,9 @@ test('keys reach the game as on the desktop', { timeout: 60_000 }, async (t) => 
       await page.keyboard.press(key);
     }
     const added = await page.evaluate((from) => window.snirkel.inputRecord().slice(from), before);
-    const got = added ? added.trim().split(' ').slice(2).map(Number) : null;
+    // A line "key <gap> <bytes>", or an arrow's own word and its gap.
+    const words = added ? added.trim().split(' ') : null;
+    const got = words ? (kArrowBytes[words[0]] ?? words.slice(2).map(Number)) : null;
     const stopped = await page.evaluate(() => window.prevented.at(-1));
     rows.push({ key, bytes: got, prevented: stopped });
     await page.clock.runFor(20);
