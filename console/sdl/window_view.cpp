@@ -153,11 +153,13 @@ std::unique_ptr<WindowView> WindowView::Open(const std::optional<WindowPlace>& r
             "); one of 16 or 24 bits a pixel can";
     return nullptr;
   }
+  view->send_ = std::make_unique<SurfaceSend>(view->window_);
   return view;
 }
 
 WindowView::~WindowView() {
   OnDisplayLoss(nullptr);
+  send_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -302,7 +304,7 @@ void WindowView::Present(Screen& screen) {
     if (whole_) SDL_FillRect(surface_, nullptr, colours_[0]);
     DrawShrunk(screen);
     if (locked) SDL_UnlockSurface(surface_);
-    SDL_UpdateWindowSurface(window_);
+    send_->All(surface_);
     whole_ = false;
     return;
   }
@@ -311,7 +313,7 @@ void WindowView::Present(Screen& screen) {
     DrawRows(screen, 0, 0, Screen::kWidth - 1, Screen::kHeight - 1);
     shown_.assign(screen.Pixels(), screen.Pixels() + Screen::kWidth * Screen::kHeight);
     if (locked) SDL_UnlockSurface(surface_);
-    SDL_UpdateWindowSurface(window_);
+    send_->All(surface_);
     whole_ = false;
     return;
   }
@@ -325,9 +327,7 @@ void WindowView::Present(Screen& screen) {
     if (left < right && top < bottom) changed.push_back({left, top, right - left, bottom - top});
   }
   if (locked) SDL_UnlockSurface(surface_);
-  if (!changed.empty()) {
-    SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
-  }
+  send_->Rects(surface_, changed.data(), static_cast<int>(changed.size()));
 }
 
 }  // namespace snirkel

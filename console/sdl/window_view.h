@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "console/sdl/surface_send.h"
 #include "console/sdl/window_state.h"
 
 namespace snirkel {
@@ -67,6 +68,7 @@ class WindowView {
   std::vector<DirtyRect> ChangedBands(const Screen& screen, const DirtyRect& dirty);
 
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<SurfaceSend> send_;
   SDL_Surface* surface_ = nullptr;
   int surfaceWidth_ = 0;
   int surfaceHeight_ = 0;
