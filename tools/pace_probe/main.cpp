@@ -2,7 +2,9 @@
 // at speed 5: the step interval from the checkpoint file's write times (inotify), the CPU
 // share of one core of the program and the X server together, the wake-ups of all the
 // program's threads, the peak memory, and the time from a key sent to the window to the
-// turn marker on the screen.
+// turn marker on the screen. Play is two stretches of SECONDS: the first only types the
+// turns (CPU and wake-ups), the second also reads the window back after each (key to
+// marker, and what CPU and wake-ups come to while looking).
 // Usage: snirkel_pace_probe PROGRAM SECONDS [TITLE_SECONDS]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -67,13 +69,15 @@ std::int64_t CpuNanos(pid_t pid) {
 }
 
 // Times any thread of `pid` has been switched out, which is how often it woke: it sleeps
-// (voluntary) or is put aside (involuntary), and each comes back once.
-std::int64_t WakeUps(pid_t pid) {
-  return SumOverThreads(pid, "status", [](std::ifstream& in) {
+// (voluntary) or is put aside (involuntary), and each comes back once. With `putAside`,
+// only the involuntary ones, which a busy machine adds.
+std::int64_t WakeUps(pid_t pid, bool putAside = false) {
+  return SumOverThreads(pid, "status", [putAside](std::ifstream& in) {
     std::int64_t switches = 0;
     std::string line;
     while (std::getline(in, line)) {
-      if (line.find("ctxt_switches:") != std::string::npos) {
+      if (line.find("ctxt_switches:") != std::string::npos &&
+          (!putAside || line.rfind("nonvoluntary", 0) == 0)) {
         switches += std::atoll(line.c_str() + line.find(':') + 1);
       }
     }
@@ -296,41 +300,59 @@ int Measure(const std::string& program, double seconds, double titleSeconds) {
     keys.Press(XK_Down);  // the first arrow starts the level
     std::this_thread::sleep_for(500ms);
 
-    const std::int64_t game0 = CpuNanos(game.Pid());
-    const std::int64_t x0 = CpuNanos(xPid);
-    const std::int64_t wakes0 = WakeUps(game.Pid());
-    const Clock::time_point start = Clock::now();
-    std::vector<double> latencies;
-    std::size_t seen = 0;
-    while (Clock::now() - start < std::chrono::duration<double>(seconds) && game.Running()) {
-      if (writes.Count() == seen) {
-        std::this_thread::sleep_for(200us);
-        continue;
-      }
-      seen = writes.Count();
-      const std::optional<Head> head =
-          HeadAfterStep(snirkel::testing::ReadFile(windows + "/Stack.Dat"));
-      if (!head) continue;
-      for (const Corner& corner : kCorners) {
-        if (head->x != corner.x || head->y != corner.y || head->heading == corner.heading) continue;
-        const Clock::time_point sent = Clock::now();
-        keys.Press(corner.key);
-        const unsigned long want = MarkerPixel(corner.heading);
-        while (Clock::now() - sent < 200ms) {
-          if ((PixelAt(display, window, corner.x + 5, corner.y + 5) & 0xFFFFFF) == want) {
-            latencies.push_back(Ms(Clock::now() - sent));
-            break;
+    // Each stretch turns the snake at the same corners; only the second reads the window
+    // back for every turn, which costs the X server more than the program's own pictures.
+    struct Stretch {
+      double elapsed = 0, program = 0, x = 0, wakes = 0, putAside = 0;
+      std::vector<double> latencies;
+    };
+    const auto play = [&](bool look) {
+      Stretch stretch;
+      const std::int64_t game0 = CpuNanos(game.Pid());
+      const std::int64_t x0 = CpuNanos(xPid);
+      const std::int64_t wakes0 = WakeUps(game.Pid());
+      const std::int64_t putAside0 = WakeUps(game.Pid(), true);
+      const Clock::time_point start = Clock::now();
+      std::size_t seen = writes.Count();
+      while (Clock::now() - start < std::chrono::duration<double>(seconds) && game.Running()) {
+        if (writes.Count() == seen) {
+          std::this_thread::sleep_for(200us);
+          continue;
+        }
+        seen = writes.Count();
+        const std::optional<Head> head =
+            HeadAfterStep(snirkel::testing::ReadFile(windows + "/Stack.Dat"));
+        if (!head) continue;
+        for (const Corner& corner : kCorners) {
+          if (head->x != corner.x || head->y != corner.y || head->heading == corner.heading) {
+            continue;
           }
-          // Looking costs the X server too; this keeps it small against what is measured.
-          std::this_thread::sleep_for(100us);
+          const Clock::time_point sent = Clock::now();
+          keys.Press(corner.key);
+          const unsigned long want = MarkerPixel(corner.heading);
+          while (look && Clock::now() - sent < 200ms) {
+            if ((PixelAt(display, window, corner.x + 5, corner.y + 5) & 0xFFFFFF) == want) {
+              stretch.latencies.push_back(Ms(Clock::now() - sent));
+              break;
+            }
+            // Looking costs the X server too; this keeps it small against what is measured.
+            std::this_thread::sleep_for(100us);
+          }
         }
       }
-    }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    const double gameShare = static_cast<double>(CpuNanos(game.Pid()) - game0) / (elapsed * 1e7);
-    const double xShare = static_cast<double>(CpuNanos(xPid) - x0) / (elapsed * 1e7);
-    const double wakes = static_cast<double>(WakeUps(game.Pid()) - wakes0) / elapsed;
+      stretch.elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+      stretch.program = static_cast<double>(CpuNanos(game.Pid()) - game0) / (stretch.elapsed * 1e7);
+      stretch.x = static_cast<double>(CpuNanos(xPid) - x0) / (stretch.elapsed * 1e7);
+      stretch.wakes = static_cast<double>(WakeUps(game.Pid()) - wakes0) / stretch.elapsed;
+      stretch.putAside =
+          static_cast<double>(WakeUps(game.Pid(), true) - putAside0) / stretch.elapsed;
+      return stretch;
+    };
+    const Stretch typed = play(false);
+    const Stretch looked = play(true);
+    const double elapsed = typed.elapsed + looked.elapsed;
     const std::string peak = StatusField(game.Pid(), "VmHWM");
+    const std::vector<double>& latencies = looked.latencies;
 
     std::vector<Clock::time_point> times = writes.Times();
     times.erase(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(firstWrite));
@@ -350,8 +372,15 @@ int Measure(const std::string& program, double seconds, double titleSeconds) {
                 Percentile(intervals, 50), kNominalStepMs, Percentile(deviations, 99),
                 Percentile(deviations, 100));
     std::printf("  CPU            %.3f%% of a core (program %.3f%%, X server %.3f%%)\n",
-                gameShare + xShare, gameShare, xShare);
-    std::printf("  wake-ups       %.1f a second, all the program's threads\n", wakes);
+                typed.program + typed.x, typed.program, typed.x);
+    std::printf(
+        "  wake-ups       %.1f a second, all the program's threads (%.1f of them put aside "
+        "by the scheduler)\n",
+        typed.wakes, typed.putAside);
+    std::printf(
+        "  while looking  CPU %.3f%% of a core (program %.3f%%, X server %.3f%%), "
+        "%.1f wake-ups/s\n",
+        looked.program + looked.x, looked.program, looked.x, looked.wakes);
     std::printf("  peak memory    %s (VmHWM)\n", peak.c_str());
     if (latencies.empty()) {
       std::printf("  key to marker  not measured: no turn was reached\n");
