@@ -1,5 +1,5 @@
-// Game pads in the page: the browser's standard gamepads, read each time the machine runs.
-// What their buttons and stick type is the game's pad mapping, not the page's.
+// Game pads in the page: the browser's standard gamepads, read each time the machine runs once
+// the browser has shown one. What their buttons and stick type is the game's pad mapping.
 'use strict';
 
 var SnirkelPads = (() => {

@@ -22,6 +22,12 @@ var SnirkelPage = (() => {
   const kPictureHeight = 480;
   // How often a pad in play is read: once a display frame.
   const kPadMillis = 16;
+  // The browser reads the pads 250 times a second for as long as the page listens for them
+  // (or once asked for them), which costs more than all the rest of an idle page. Until a
+  // pad is there, the page listens in glimpses; one held or pressed meanwhile is found at
+  // the next.
+  const kPadGlimpseMillis = 250;
+  const kPadLookEveryMillis = 2000;
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', {alpha: false});
@@ -35,6 +41,8 @@ var SnirkelPage = (() => {
   let storage = 'loading';
   let state = 'loading';  // then 'ready' (start button), 'running', 'ended' or 'failed'
   let wakeTimer = null;
+  let padLookTimer = null;
+  let padListening = false;
   let audio = null;
   let tone = null;
   let audioRest = null;
@@ -206,6 +214,7 @@ var SnirkelPage = (() => {
       stopTune();
       endedLine.textContent = 'Game ended - tap or press any key to play again';
       syncDrive();
+      lookForPads();
       return false;
     }
     // A hidden page stops the machine; it goes on where it stood when shown again.
@@ -224,14 +233,17 @@ var SnirkelPage = (() => {
   function wakeUp() {
     wakeTimer = null;
     if (state !== 'running') return;
-    readPads();
+    // Asking the browser for pads would set it reading them: only once one is known.
+    if (SnirkelPads.any()) readPads();
     follow(Module._snirkel_run());
   }
 
   // What the pads typed goes in at the pass real time has reached.
   function readPads() {
+    const had = SnirkelPads.any();
     SnirkelPads.poll((index, pressed, x, y) => Module._snirkel_pad(index, pressed, x, y),
                      (index) => Module._snirkel_pad_gone(index));
+    if (SnirkelPads.any() !== had) lookForPads();
   }
 
   // A pad the browser shows for the first time, or again.
@@ -239,10 +251,32 @@ var SnirkelPage = (() => {
     if (state === 'running' && !document.hidden) atNow(readPads);
   }
 
+  function listenForPads(on) {
+    if (on === padListening) return;
+    padListening = on;
+    if (on) window.addEventListener('gamepadconnected', onPadConnected);
+    else window.removeEventListener('gamepadconnected', onPadConnected);
+  }
+
+  // While the game runs in sight: all the time with a pad there, else in glimpses. Taking
+  // the last listener away is what stops the browser's reading.
+  function lookForPads() {
+    clearTimeout(padLookTimer);
+    padLookTimer = null;
+    const looking = state === 'running' && !document.hidden;
+    listenForPads(looking);
+    if (!looking || SnirkelPads.any()) return;
+    padLookTimer = setTimeout(() => {
+      listenForPads(false);
+      padLookTimer = setTimeout(lookForPads, kPadLookEveryMillis - kPadGlimpseMillis);
+    }, kPadGlimpseMillis);
+  }
+
   function run() {
     endedLine.textContent = '';
     replayLink.hidden = false;
     state = 'running';
+    lookForPads();
     follow(Module._snirkel_start());
   }
 
@@ -335,6 +369,7 @@ var SnirkelPage = (() => {
   }
 
   function onVisibilityChange() {
+    lookForPads();
     if (state !== 'running') {
       if (document.hidden) syncDrive();
       return;
@@ -383,7 +418,6 @@ var SnirkelPage = (() => {
   // A line that wraps or a notice that appears takes room from the picture.
   new ResizeObserver(fitPicture).observe(lines);
   window.addEventListener('keydown', onKeyDown);
-  window.addEventListener('gamepadconnected', onPadConnected);
   watchTouch();
   document.addEventListener('visibilitychange', onVisibilityChange);
   window.addEventListener('pagehide', () => syncDrive());

@@ -9,14 +9,51 @@ let launched;
 before(async () => { launched = await launchBrowser(); });
 after(async () => { await launched?.browser?.close(); });
 
-// The pads the page finds, as the test sets them: window.pads[i] is pad i or null.
+// The pads the page finds, as the test sets them: window.pads[i] is pad i or null. As the
+// browser does, it tells of a pad plugged in (at the first press of a real one) only while
+// the page listens for pads, and of one it has not told of yet as soon as the page listens
+// again. window.padLooks counts the page's asks for the pads and window.padListened() the
+// milliseconds it listened.
 function standInPads() {
   window.pads = [];
-  navigator.getGamepads = () => window.pads.map((pad, index) => pad && {
-    index, connected: true, mapping: pad.mapping ?? 'standard', id: 'test pad',
-    buttons: Array.from({ length: 17 }, (_, i) => ({ pressed: pad.held.includes(i), value: 0 })),
-    axes: [pad.x ?? 0, pad.y ?? 0, 0, 0],
-  });
+  window.padLooks = 0;
+  let listened = 0;
+  const told = new Set();
+  const listeners = new Set();
+  let since = null;
+  const tell = () => {
+    window.pads.forEach((pad, index) => {
+      if (!pad || told.has(index) || listeners.size === 0) return;
+      told.add(index);
+      window.dispatchEvent(new Event('gamepadconnected'));
+    });
+    window.pads.forEach((pad, index) => { if (!pad) told.delete(index); });
+  };
+  window.tellPads = tell;
+  window.padListening = () => listeners.size > 0;
+  window.padListened = () => listened + (listeners.size > 0 ? performance.now() - since : 0);
+  const add = window.addEventListener;
+  const remove = window.removeEventListener;
+  window.addEventListener = function addEventListener(type, listener, options) {
+    add.call(this, type, listener, options);
+    if (type !== 'gamepadconnected') return;
+    if (listeners.size === 0) since = performance.now();
+    listeners.add(listener);
+    setTimeout(tell, 0);
+  };
+  window.removeEventListener = function removeEventListener(type, listener, options) {
+    remove.call(this, type, listener, options);
+    if (type !== 'gamepadconnected' || !listeners.delete(listener)) return;
+    if (listeners.size === 0) listened += performance.now() - since;
+  };
+  navigator.getGamepads = () => {
+    ++window.padLooks;
+    return window.pads.map((pad, index) => pad && {
+      index, connected: true, mapping: pad.mapping ?? 'standard', id: 'test pad',
+      buttons: Array.from({ length: 17 }, (_, i) => ({ pressed: pad.held.includes(i), value: 0 })),
+      axes: [pad.x ?? 0, pad.y ?? 0, 0, 0],
+    });
+  };
 }
 
 // The standard layout's buttons.
@@ -26,13 +63,11 @@ const RightShoulder = 5;
 const Start = 9;
 const DpadDown = 13;
 
-// Sets pad `index` (null pulls it out), then lets 30 ms go by. The browser tells of a pad
-// plugged in, as the first press of a real one makes it do.
+// Sets pad `index` (null pulls it out), then lets 30 ms go by.
 async function pad(page, index, state) {
   await page.evaluate(([index, state]) => {
-    const plugged = state && !window.pads[index];
     window.pads[index] = state;
-    if (plugged) window.dispatchEvent(new Event('gamepadconnected'));
+    window.tellPads();
   }, [index, state]);
   await page.clock.runFor(30);
 }
@@ -79,5 +114,29 @@ test('a short game by pad, with pads plugged in and pulled out', { timeout: 60_0
   await push(page, 3, A);
   await page.clock.runFor(100);
   assert.equal(await page.evaluate(() => window.snirkel.state()), 'ended');
+  assert.deepEqual(problems, []);
+});
+
+test('with no pad the title asks for none and listens only now and then; one plugged in is found',
+     { timeout: 60_000 }, async (t) => {
+  if (launched.skip) return t.skip(launched.skip);
+  const { page, problems } = await openPage(launched.browser, { initScript: standInPads });
+  await startGame(page);
+  const before = await page.evaluate(() => window.padListened());
+  await page.clock.runFor(10_000);
+  const idle = await page.evaluate(() => ({ looks: window.padLooks, listened: window.padListened() }));
+  assert.equal(idle.looks, 0, 'asked for the pads with none there');
+  const listened = idle.listened - before;
+  assert.ok(listened <= 10_000 * 0.25, `listened ${listened} ms of 10 s`);
+
+  // Plugged in between two glimpses, with A held: found at the next, and its next A is Enter.
+  while (await page.evaluate(() => window.padListening())) await page.clock.runFor(10);
+  await page.evaluate((button) => { window.pads[0] = { held: [button] }; window.tellPads(); }, A);
+  await page.clock.runFor(2000);
+  assert.ok((await page.evaluate(() => window.padLooks)) > 0, 'the pad was not found');
+  await pad(page, 0, { held: [] });
+  await push(page, 0, A);
+  await page.clock.runFor(200);
+  assert.match(await page.evaluate(() => window.snirkel.inputRecord()), /\nkey \d+ 13\n/);
   assert.deepEqual(problems, []);
 });
