@@ -41,6 +41,7 @@ var SnirkelPage = (() => {
   let storage = 'loading';
   let state = 'loading';  // then 'ready' (start button), 'running', 'ended' or 'failed'
   let wakeTimer = null;
+  let syncTimer = null;
   let padLookTimer = null;
   let padListening = false;
   let audio = null;
@@ -100,10 +101,18 @@ var SnirkelPage = (() => {
   }
 
   function syncIfPlayed() {
+    syncTimer = null;
     const passes = Module._snirkel_passes();
     if (passes === syncedPasses) return;
     syncedPasses = passes;
     syncDrive();
+  }
+
+  // Armed when the machine ran, so that a game waiting on a key sets no timer.
+  function syncSoon() {
+    if (syncTimer === null && storage === 'indexeddb') {
+      syncTimer = setTimeout(syncIfPlayed, kSyncEveryMillis);
+    }
   }
 
   // --- the picture ---
@@ -217,6 +226,7 @@ var SnirkelPage = (() => {
       lookForPads();
       return false;
     }
+    syncSoon();
     // A hidden page stops the machine; it goes on where it stood when shown again.
     if (document.hidden) return true;
     let at = wake === kOnlyOnInput ? Infinity : wake;
@@ -427,7 +437,6 @@ var SnirkelPage = (() => {
   for (const type of ['touchstart', 'touchmove', 'touchend']) {
     replayLink.addEventListener(type, (event) => event.stopPropagation());
   }
-  setInterval(syncIfPlayed, kSyncEveryMillis);
 
   Module.preRun = [mountDrive];
   Module.postRun = [ready];
