@@ -68,6 +68,10 @@ TEST_F(EndSignal, WakesAWaitWithNoTimeOutWhicheverThreadTakesIt) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   SDL_Window* window = SDL_CreateWindow("wait", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
   ASSERT_NE(window, nullptr) << SDL_GetError();
+  // This process's own ends come back after, so that Ctrl-C still stops a run of the tests.
+  struct sigaction before[3];
+  const int ends[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int i = 0; i < 3; ++i) sigaction(ends[i], nullptr, &before[i]);
   CatchEndSignals();
   EventWait wait(window);
   std::atomic<pid_t> waiterTask = 0;
@@ -75,10 +79,10 @@ TEST_F(EndSignal, WakesAWaitWithNoTimeOutWhicheverThreadTakesIt) {
   std::atomic<bool> ended = false;
   std::thread waiter([&] {
     // Taken elsewhere, the signal cannot cut the wait's sleep short itself.
-    sigset_t ends;
-    sigemptyset(&ends);
-    sigaddset(&ends, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &ends, nullptr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
     waiterTask = gettid();
     while (PendingEndSignal() == 0) {
       wait.Wait(std::nullopt);
@@ -114,6 +118,7 @@ TEST_F(EndSignal, WakesAWaitWithNoTimeOutWhicheverThreadTakesIt) {
   waiter.join();
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  for (int i = 0; i < 3; ++i) sigaction(ends[i], &before[i], nullptr);
 }
 
 }  // namespace
