@@ -277,6 +277,13 @@ var SnirkelPage = (() => {
     listenForPads(looking);
     if (!looking || SnirkelPads.any()) return;
     padLookTimer = setTimeout(() => {
+      padLookTimer = null;
+      // A pad the browser showed before, while the page did not listen, is told of no more.
+      readPads();
+      if (SnirkelPads.any()) {
+        follow(Module._snirkel_run());
+        return;
+      }
       listenForPads(false);
       padLookTimer = setTimeout(lookForPads, kPadLookEveryMillis - kPadGlimpseMillis);
     }, kPadGlimpseMillis);

@@ -12,8 +12,8 @@ after(async () => { await launched?.browser?.close(); });
 // The pads the page finds, as the test sets them: window.pads[i] is pad i or null. As the
 // browser does, it tells of a pad plugged in (at the first press of a real one) only while
 // the page listens for pads, and of one it has not told of yet as soon as the page listens
-// again. window.padLooks counts the page's asks for the pads and window.padListened() the
-// milliseconds it listened.
+// again. window.padLooks counts the page's asks for the pads while it did not listen (each
+// would set the browser reading them) and window.padListened() the milliseconds it listened.
 function standInPads() {
   window.pads = [];
   window.padLooks = 0;
@@ -47,7 +47,7 @@ function standInPads() {
     if (listeners.size === 0) listened += performance.now() - since;
   };
   navigator.getGamepads = () => {
-    ++window.padLooks;
+    if (listeners.size === 0) ++window.padLooks;
     return window.pads.map((pad, index) => pad && {
       index, connected: true, mapping: pad.mapping ?? 'standard', id: 'test pad',
       buttons: Array.from({ length: 17 }, (_, i) => ({ pressed: pad.held.includes(i), value: 0 })),
@@ -125,7 +125,7 @@ test('with no pad the title asks for none and listens only now and then; one plu
   const before = await page.evaluate(() => window.padListened());
   await page.clock.runFor(10_000);
   const idle = await page.evaluate(() => ({ looks: window.padLooks, listened: window.padListened() }));
-  assert.equal(idle.looks, 0, 'asked for the pads with none there');
+  assert.equal(idle.looks, 0, 'asked for the pads while not listening');
   const listened = idle.listened - before;
   assert.ok(listened <= 10_000 * 0.25, `listened ${listened} ms of 10 s`);
 
@@ -133,7 +133,7 @@ test('with no pad the title asks for none and listens only now and then; one plu
   while (await page.evaluate(() => window.padListening())) await page.clock.runFor(10);
   await page.evaluate((button) => { window.pads[0] = { held: [button] }; window.tellPads(); }, A);
   await page.clock.runFor(2000);
-  assert.ok((await page.evaluate(() => window.padLooks)) > 0, 'the pad was not found');
+  assert.ok(await page.evaluate(() => window.padListening()), 'the pad was not found');
   await pad(page, 0, { held: [] });
   await push(page, 0, A);
   await page.clock.runFor(200);
