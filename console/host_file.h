@@ -24,7 +24,8 @@ std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxB
 std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view bytes);
 
 // Makes the file hold exactly `bytes` in one move: written beside it ("<path>.new") and
-// put in its place, so no reader ever sees half of it. Nothing is left beside it.
+// put in its place, so no reader ever sees half of it. Nothing is left beside it. What is
+// in its place must be a file: a folder, a pipe or a device there is refused.
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes);
 
 // Creates `path` as a new file, never over another, and gives a stream to write it with.

@@ -129,6 +129,12 @@ std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view
 }
 
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
+  // A rename takes the place of a pipe or a device as readily as of a file; only a file, or
+  // nothing, is replaced.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return FileFault{FileOp::OpenWrite, FileFailure::AccessRefused};
+  }
   const std::string temporary = path + ".new";
   std::optional<FileFault> fault = OverwriteFile(temporary, bytes);
   if (!fault && ::rename(temporary.c_str(), path.c_str()) != 0) fault = Fault(FileOp::Close, errno);
