@@ -5,8 +5,9 @@
 
 #include "app/drive_setup.h"
 #include "app/replay_load.h"
+#include "console/end_signal.h"
 #include "console/headless/scripted_input.h"
-#include "console/sdl/indexed_png.h"
+#include "console/sdl/screen_picture.h"
 #include "console/sdl/signals.h"
 
 namespace snirkel {
@@ -43,9 +44,12 @@ int PlayReplayHeadless(const std::string& path, const Replay& replay, const Opti
   }
   std::printf("%s\n", outcome.summary.c_str());
   std::fflush(stdout);
-  if (!options.picture.empty() &&
-      !SaveScreenPicture(playback.session.console.screen, options.picture, error)) {
-    return Fail(options.picture + ": " + error);
+  if (options.picture.empty() || PendingEndSignal() != 0) return playback.session.ExitCode();
+  if (!SaveScreenPicture(playback.session.console.screen, options.picture, error)) {
+    Fail(options.picture + ": " + error);
+    // Cut short by an end signal, the program ends as the signal asks.
+    const int signal = PendingEndSignal();
+    return signal != 0 ? 128 + signal : 1;
   }
   return playback.session.ExitCode();
 }

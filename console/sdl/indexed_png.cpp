@@ -2,9 +2,9 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstring>
+#include <cstdio>
+#include <new>
 #include <vector>
 
 namespace snirkel {
@@ -24,11 +24,25 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+void OnWrite(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  bool stored = true;
+  try {
+    out->append(reinterpret_cast<const char*>(data), size);
+  } catch (const std::bad_alloc&) {
+    stored = false;
+  }
+  // Jumped out of only once the handler is left.
+  if (!stored) png_error(png, "out of memory");
+}
+
+void OnFlush(png_structp) {}
+
 // Everything that can long-jump out stays in here, with no object that has a destructor.
-bool Write(png_structp png, png_infop info, std::FILE* out, int width, int height, png_bytepp rows,
-           const png_color* colours, int colourCount, Failure& failure) {
+bool Write(png_structp png, png_infop info, std::string& out, int width, int height,
+           png_bytepp rows, const png_color* colours, int colourCount, Failure& failure) {
   if (setjmp(failure.jump) != 0) return false;
-  png_init_io(png, out);
+  png_set_write_fn(png, &out, &OnWrite, &OnFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -42,42 +56,34 @@ bool Write(png_structp png, png_infop info, std::FILE* out, int width, int heigh
 
 }  // namespace
 
-bool WriteIndexedPng(std::FILE* out, int width, int height, const std::uint8_t* pixels,
-                     std::span<const Rgb> palette, std::string& error) {
-  Failure failure;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, &OnError, &OnWarning);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    error = "out of memory";
-    return false;
-  }
+bool EncodeIndexedPng(int width, int height, const std::uint8_t* pixels,
+                      std::span<const Rgb> palette, std::string& png, std::string& error) {
   std::vector<png_color> colours;
   for (const Rgb& c : palette) colours.push_back({c.r, c.g, c.b});
   std::vector<png_bytep> rows;
   for (int y = 0; y < height; ++y) {
     rows.push_back(const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * width));
   }
-  const bool written = Write(png, info, out, width, height, rows.data(), colours.data(),
+  png.clear();
+  Failure failure;
+  png_structp writer =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, &OnError, &OnWarning);
+  png_infop info = writer != nullptr ? png_create_info_struct(writer) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&writer, nullptr);
+    error = "out of memory";
+    return false;
+  }
+  const bool written = Write(writer, info, png, width, height, rows.data(), colours.data(),
                              static_cast<int>(colours.size()), failure);
-  png_destroy_write_struct(&png, &info);
+  png_destroy_write_struct(&writer, &info);
   if (!written) error = failure.message;
   return written;
 }
 
-bool SaveScreenPicture(const Screen& screen, const std::string& path, std::string& error) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const bool written =
-      WriteIndexedPng(out, Screen::kWidth, Screen::kHeight, screen.Pixels(), kVgaPalette, error);
-  if (std::fclose(out) != 0 && written) {
-    error = std::strerror(errno);
-    return false;
-  }
-  return written;
+bool EncodeScreenPng(const Screen& screen, std::string& png, std::string& error) {
+  return EncodeIndexedPng(Screen::kWidth, Screen::kHeight, screen.Pixels(), kVgaPalette, png,
+                          error);
 }
 
 }  // namespace snirkel

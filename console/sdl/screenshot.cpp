@@ -1,5 +1,6 @@
 #include "console/sdl/screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,8 @@ std::string ScreenshotName(const std::tm& local, int number) {
 
 std::optional<std::string> SaveScreenshot(const Screen& screen, const std::string& folder,
                                           std::time_t when, std::string& error) {
+  std::string png;
+  if (!EncodeScreenPng(screen, png, error)) return std::nullopt;
   std::tm local{};
   localtime_r(&when, &local);
   std::string path;
@@ -38,20 +41,13 @@ std::optional<std::string> SaveScreenshot(const Screen& screen, const std::strin
     error = "every name for " + ScreenshotName(local, 0) + " is taken in " + folder;
     return std::nullopt;
   }
-  std::string reason;
-  bool written =
-      WriteIndexedPng(out, Screen::kWidth, Screen::kHeight, screen.Pixels(), kVgaPalette, reason);
-  if (std::fflush(out) != 0 && written) {
-    written = false;
-    reason = std::strerror(errno);
-  }
-  if (std::fclose(out) != 0 && written) {
-    written = false;
-    reason = std::strerror(errno);
-  }
-  if (!written) {
+  const bool written =
+      std::fwrite(png.data(), 1, png.size(), out) == png.size() && std::fflush(out) == 0;
+  const int writeError = errno;
+  const bool closed = std::fclose(out) == 0;
+  if (!written || !closed) {
     RemoveFile(path);
-    error = path + ": " + reason;
+    error = path + ": " + std::strerror(written ? errno : writeError);
     return std::nullopt;
   }
   return path;

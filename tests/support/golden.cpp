@@ -10,7 +10,7 @@
 #include <cstring>
 #include <map>
 
-#include "console/sdl/indexed_png.h"
+#include "console/sdl/screen_picture.h"
 #include "tests/support/png_file.h"
 
 namespace snirkel::testing {

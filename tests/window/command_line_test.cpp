@@ -1,12 +1,17 @@
 // The command line answers without a display: help and version on stdout, a bad option
-// with the usage on stderr and exit code 2, a bad replay in one line with exit code 2.
+// with the usage on stderr and exit code 2, a bad replay in one line with exit code 2, a
+// picture that cannot be saved in one line with exit code 1.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <tuple>
 
+#include "tests/support/png_file.h"
 #include "tests/window/window_fixture.h"
 #include "version.h"
 
@@ -104,6 +109,55 @@ TEST_F(CommandLine, RefusesABadReplayInOneLine) {
   EXPECT_EQ(ReadFile(GameLog()),
             "the replay stops here (cut short): exit code 0, 40 passes, 0 steps, 0 foods eaten, "
             "level 1\n");
+}
+
+// --picture writes only in a file's place, never waits on what is there, and says in one
+// line why it could not.
+TEST_F(CommandLine, SavesThePictureOnlyInAFilesPlace) {
+  const std::string replays = std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/";
+  const std::string summary =
+      "closed as recorded: exit code 0, 12000000 passes, 1199 steps, 47 foods eaten, level 3\n";
+  namespace fs = std::filesystem;
+  const struct {
+    std::string name;
+    std::function<void(const std::string& path)> make;
+    // What follows "snirkel: <path>: " on the last line; empty when it is saved.
+    std::string said;
+  } kCases[] = {
+      // Nothing opens its other end: a wait for one would last for ever.
+      {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "not a file that can be written"},
+      {"pipe-beside",
+       [](const std::string& p) { ASSERT_EQ(::mkfifo((p + ".new").c_str(), 0600), 0); },
+       "not a file that can be written"},
+      {"folder", [](const std::string& p) { fs::create_directory(p); },
+       "not a file that can be written"},
+      {"missing/folder", [](const std::string&) {}, "no such folder"},
+      // An older, longer file: replaced whole.
+      {"older", [](const std::string& p) { std::ofstream(p) << std::string(5000, 'x'); }, ""},
+  };
+  std::string error;
+  const std::optional<PngFile> golden = ReadPng(replays + "speed4-level3.png", error);
+  ASSERT_TRUE(golden) << error;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string picture = temp_.File(c.name + ".png");
+    ASSERT_NO_FATAL_FAILURE(c.make(picture));
+    ASSERT_NO_FATAL_FAILURE(
+        StartGame({.command = {SNIRKEL_BINARY, "--replay", replays + "speed4-level3.replay",
+                               "--headless", "--picture", picture},
+                   .awaitWindow = false}));
+    EXPECT_EQ(game_->WaitExit(kPatience), c.said.empty() ? 0 : 1);
+    EXPECT_EQ(ReadFile(GameLog()),
+              summary + (c.said.empty() ? "" : "snirkel: " + picture + ": " + c.said + "\n"));
+    if (!c.said.empty()) continue;
+    const std::optional<PngFile> saved = ReadPng(picture, error);
+    ASSERT_TRUE(saved) << error;
+    EXPECT_EQ(std::tie(saved->width, saved->height, saved->depth, saved->colourType),
+              std::tie(golden->width, golden->height, golden->depth, golden->colourType));
+    EXPECT_EQ(saved->pixels, golden->pixels);
+    EXPECT_FALSE(fs::exists(picture + ".new"));
+  }
 }
 
 }  // namespace

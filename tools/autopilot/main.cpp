@@ -1,19 +1,18 @@
 // Plays a whole game headless with the autopilot and prints how it went; with --idle,
 // runs only main-loop passes, for counting what one pass costs.
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <exception>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "app/headless_game.h"
 #include "app/scratch_folder.h"
-#include "console/replay_file.h"
-#include "console/sdl/indexed_png.h"
+#include "console/replay_recorder.h"
+#include "console/saved_file.h"
+#include "console/sdl/screen_picture.h"
 #include "tools/autopilot/autopilot.h"
 
 namespace {
@@ -69,11 +68,19 @@ bool Parse(int argc, char** argv, Options& options) {
   return true;
 }
 
-bool SavePicture(const snirkel::Screen& screen, const std::string& path) {
-  std::string error;
-  if (snirkel::SaveScreenPicture(screen, path, error)) return true;
+bool Said(const std::string& path, const std::string& error) {
   std::fprintf(stderr, "snirkel_autopilot_run: %s: %s\n", path.c_str(), error.c_str());
   return false;
+}
+
+bool SavePicture(const snirkel::Screen& screen, const std::string& path) {
+  std::string error;
+  return snirkel::SaveScreenPicture(screen, path, error) || Said(path, error);
+}
+
+bool SaveReplay(const snirkel::ReplayText& replay, const std::string& path) {
+  std::string error;
+  return path.empty() || snirkel::SaveWholeFile(path, replay.text, error) || Said(path, error);
 }
 
 int RunIdle(snirkel::HeadlessGame& game, std::uint64_t passes) {
@@ -97,16 +104,15 @@ int main(int argc, char** argv) {
   try {
     const snirkel::ScratchFolder folder;
     snirkel::HeadlessGame game(folder.File("Stack.Dat"), options.start);
-    std::unique_ptr<snirkel::ReplayFile> file;
+    // Kept in memory and written whole at the end, as the picture is.
+    snirkel::ReplayText replay;
     std::optional<snirkel::ReplayRecorder> recorder;
-    if (!options.record.empty()) {
-      std::FILE* out = std::fopen(options.record.c_str(), "wb");
-      if (out == nullptr) throw std::system_error(errno, std::generic_category(), options.record);
-      file = std::make_unique<snirkel::ReplayFile>(out, options.record);
-      game.console().recorder = &recorder.emplace(*file);
-    }
+    if (!options.record.empty()) game.console().recorder = &recorder.emplace(replay);
     // Recorded too, to show what recording costs a pass: nothing.
-    if (options.idle > 0) return RunIdle(game, options.idle);
+    if (options.idle > 0) {
+      const int exitCode = RunIdle(game, options.idle);
+      return SaveReplay(replay, options.record) ? exitCode : 1;
+    }
     snirkel::Autopilot pilot(game, options.speed);
     const auto began = std::chrono::steady_clock::now();
     const snirkel::AutopilotOutcome outcome = pilot.Play(options.passes);
@@ -118,6 +124,7 @@ int main(int argc, char** argv) {
                 outcome.levelsSeen.size(), seconds, static_cast<double>(outcome.passes) / seconds);
     if (!outcome.won) std::printf("%s\n", outcome.failure.c_str());
     if (recorder) recorder->End(game.console().Passes(), game.session.ExitCode());
+    if (!SaveReplay(replay, options.record)) return 1;
     if (!options.picture.empty() && !SavePicture(game.screen(), options.picture)) return 1;
     return outcome.won ? 0 : 1;
   } catch (const std::exception& error) {

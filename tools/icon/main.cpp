@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,14 +49,18 @@ bool WriteIcon(const std::string& folder, int size) {
   std::error_code made;
   std::filesystem::create_directories(apps, made);
   const std::string path = (apps / "snirkel.png").string();
-  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::string png;
   std::string error;
-  bool written = out != nullptr && snirkel::WriteIndexedPng(out, size, size, pixels.data(),
-                                                            snirkel::kVgaPalette, error);
-  if (out != nullptr && std::fclose(out) != 0) written = false;
-  if (!written)
-    std::fprintf(stderr, "snirkel_icon: cannot write %s %s\n", path.c_str(), error.c_str());
-  return written;
+  if (!snirkel::EncodeIndexedPng(size, size, pixels.data(), snirkel::kVgaPalette, png, error)) {
+    std::fprintf(stderr, "snirkel_icon: cannot draw %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  // Into the build's own folder, where nothing is but what the build put.
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(png.data(), static_cast<std::streamsize>(png.size()));
+  out.close();
+  if (!out) std::fprintf(stderr, "snirkel_icon: cannot write %s\n", path.c_str());
+  return static_cast<bool>(out);
 }
 
 }  // namespace
