@@ -3,7 +3,9 @@
 // share of one core of the program and the X server together, the wake-ups of all the
 // program's threads, the peak memory, and the time from a key sent to the window to the
 // turn marker on the screen. Play is two stretches of SECONDS: the first only types the
-// turns (CPU and wake-ups), the second also reads the window back after each (key to
+// turns (CPU and wake-ups), finding the steps by reading the checkpoint file every 2 ms, so
+// that nothing of the probe's runs inside the program's calls; the second watches the file
+// with inotify (step intervals) and also reads the window back after each turn (key to
 // marker, and what CPU and wake-ups come to while looking).
 // Usage: snirkel_pace_probe PROGRAM SECONDS [TITLE_SECONDS]
 #include <X11/Xlib.h>
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -280,7 +283,6 @@ int Measure(const std::string& program, double seconds, double titleSeconds) {
     }
     const Window window = *found;
     Keyboard keys(display, window);
-    WriteWatch writes(windows);
     const pid_t xPid = server.ServerPid();
     // Start-up is not what is measured.
     std::this_thread::sleep_for(1s);
@@ -296,9 +298,23 @@ int Measure(const std::string& program, double seconds, double titleSeconds) {
       keys.Press(key);
       std::this_thread::sleep_for(300ms);
     }
-    const std::size_t firstWrite = writes.Count();
     keys.Press(XK_Down);  // the first arrow starts the level
     std::this_thread::sleep_for(500ms);
+
+    // An inotify watch on the folder would run inside the program's every close of the
+    // file, to wake the watcher: in the stretch that counts CPU, the file is read instead.
+    std::unique_ptr<WriteWatch> writes;
+    std::string lastBytes;
+    std::size_t polledSteps = 0;
+    const auto steps = [&] {
+      if (writes) return writes->Count();
+      std::string bytes = snirkel::testing::ReadFile(windows + "/Stack.Dat");
+      if (bytes != lastBytes) {
+        lastBytes = std::move(bytes);
+        ++polledSteps;
+      }
+      return polledSteps;
+    };
 
     // Each stretch turns the snake at the same corners; only the second reads the window
     // back for every turn, which costs the X server more than the program's own pictures.
@@ -313,13 +329,13 @@ int Measure(const std::string& program, double seconds, double titleSeconds) {
       const std::int64_t wakes0 = WakeUps(game.Pid());
       const std::int64_t putAside0 = WakeUps(game.Pid(), true);
       const Clock::time_point start = Clock::now();
-      std::size_t seen = writes.Count();
+      std::size_t seen = steps();
       while (Clock::now() - start < std::chrono::duration<double>(seconds) && game.Running()) {
-        if (writes.Count() == seen) {
-          std::this_thread::sleep_for(200us);
+        if (steps() == seen) {
+          std::this_thread::sleep_for(writes ? 200us : 2ms);
           continue;
         }
-        seen = writes.Count();
+        seen = steps();
         const std::optional<Head> head =
             HeadAfterStep(snirkel::testing::ReadFile(windows + "/Stack.Dat"));
         if (!head) continue;
@@ -349,13 +365,12 @@ int Measure(const std::string& program, double seconds, double titleSeconds) {
       return stretch;
     };
     const Stretch typed = play(false);
+    writes = std::make_unique<WriteWatch>(windows);
     const Stretch looked = play(true);
-    const double elapsed = typed.elapsed + looked.elapsed;
     const std::string peak = StatusField(game.Pid(), "VmHWM");
     const std::vector<double>& latencies = looked.latencies;
 
-    std::vector<Clock::time_point> times = writes.Times();
-    times.erase(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(firstWrite));
+    const std::vector<Clock::time_point> times = writes->Times();
     std::vector<double> intervals, deviations;
     for (std::size_t i = 1; i < times.size(); ++i) {
       intervals.push_back(Ms(times[i] - times[i - 1]));
@@ -366,7 +381,8 @@ int Measure(const std::string& program, double seconds, double titleSeconds) {
         "  title screen   %.1f s: CPU %.3f%% of a core (program %.3f%%, X server %.3f%%), "
         "%.1f wake-ups/s\n",
         titleSeconds, titleGame + titleX, titleGame, titleX, titleWakes);
-    std::printf("  steps          %zu intervals in %.1f s%s\n", intervals.size(), elapsed,
+    std::printf("  steps          %zu intervals in the second %.1f s%s\n", intervals.size(),
+                looked.elapsed,
                 game.Running() ? "" : " (the program ended)");
     std::printf("  step interval  median %.3f ms, p99 |interval - %.3f ms| %.3f ms, max %.3f ms\n",
                 Percentile(intervals, 50), kNominalStepMs, Percentile(deviations, 99),
