@@ -22,7 +22,8 @@ namespace {
 constexpr long kStepNanos = 100'005'000;  // 20001 passes of 5 us
 constexpr int kCell = 11;
 // 61 bytes, as a level-1 checkpoint is; its head at none of the probe's corners.
-constexpr char kCheckpoint[] = "36,39,308,275,66,363,\"Left\",\"Left\",99,143,0\r\n0,0,20,1,20000\r\n";
+constexpr char kCheckpoint[] =
+    "36,39,308,275,66,363,\"Left\",\"Left\",99,143,0\r\n0,0,20,1,20000\r\n";
 
 timespec Now() {
   timespec now{};
@@ -73,8 +74,8 @@ int main() {
     return 1;
   }
   const int screen = DefaultScreen(display);
-  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 640, 480,
-                                            0, 0, BlackPixel(display, screen));
+  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 640, 480, 0,
+                                            0, BlackPixel(display, screen));
   XStoreName(display, window, "Snirkel");
   XSelectInput(display, window, KeyPressMask);
   XMapWindow(display, window);

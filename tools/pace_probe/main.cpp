@@ -382,8 +382,7 @@ int Measure(const std::string& program, double seconds, double titleSeconds) {
         "%.1f wake-ups/s\n",
         titleSeconds, titleGame + titleX, titleGame, titleX, titleWakes);
     std::printf("  steps          %zu intervals in the second %.1f s%s\n", intervals.size(),
-                looked.elapsed,
-                game.Running() ? "" : " (the program ended)");
+                looked.elapsed, game.Running() ? "" : " (the program ended)");
     std::printf("  step interval  median %.3f ms, p99 |interval - %.3f ms| %.3f ms, max %.3f ms\n",
                 Percentile(intervals, 50), kNominalStepMs, Percentile(deviations, 99),
                 Percentile(deviations, 100));
