@@ -8,10 +8,10 @@
 namespace snirkel::testing {
 
 // The screens as they must look, kept as 4-bit PNG files in tests/golden: "title", "menu",
-// "level-1" to "level-9", "win", "game-over", "layout-1" to "layout-8", and the error stop
-// "path-not-found" over the first step of level 1. Each was drawn once
-// by the game and checked by eye. After a change meant to alter them, `make goldens` writes
-// them anew; look at every changed file before committing it.
+// "level-1" to "level-9", "win", "game-over", "layout-1" to "layout-8", and the error stops
+// "path-not-found", "access-error" and "disk-full" over the first step of level 1. Each was
+// drawn once by the game and checked by eye. After a change meant to alter them, `make goldens`
+// writes them anew; look at every changed file before committing it.
 //
 // An empty picture, and the test fails saying why, when the file is missing, damaged, or
 // not a 640x480 picture in the VGA palette.

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/golden.h"
+#include "tests/support/picture.h"
 #include "tests/support/scenario.h"
 
 namespace snirkel::testing {
@@ -17,19 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The two lines the stop prints from the top-left corner, over what the screen showed.
-void ExpectStopLines(const Screen& actual, const std::string& message) {
-  Screen lines;
-  lines.SetGraphicsMode();
-  lines.SetTextColour(actual.TextColour());
-  lines.PrintText(message);
-  lines.NewLine();
-  lines.PrintText("Hit any key to return to system");
-  const int widths[] = {static_cast<int>(message.size()), 0, 31};
-  for (int row = 0; row < 3; ++row) {
-    for (int y = row * 16; y < row * 16 + 16; ++y) {
-      for (int x = 0; x < widths[row] * 8; ++x) {
-        ASSERT_EQ(actual.ReadPixel(x, y), lines.ReadPixel(x, y)) << "row " << row + 1 << " x " << x;
+// The two lines the stop prints from the top-left corner, over what the screen showed: the
+// message on row 1 and the prompt on row 3, as in the golden picture of that stop.
+void ExpectStopLines(const Screen& actual, const std::string& golden, int messageColumns) {
+  const Picture expected = Golden(golden);
+  ASSERT_FALSE(expected.colours.empty());
+  const Picture shown = PictureOf(actual);
+  const struct { int row, columns; } lines[] = {{1, messageColumns}, {3, 31}};
+  for (const auto& line : lines) {
+    for (int y = (line.row - 1) * Screen::kCellHeight; y < line.row * Screen::kCellHeight; ++y) {
+      for (int x = 0; x < line.columns * Screen::kCellWidth; ++x) {
+        ASSERT_EQ(shown.At(x, y), expected.At(x, y)) << "row " << line.row << " x " << x;
       }
     }
   }
@@ -40,23 +40,24 @@ TEST(ErrorStop, HostFaultsDuringPlay) {
     const char* name;
     std::function<void(const fs::path& windows)> fault;
     const char* message;
+    const char* golden;
     bool needsFullDevice = false;
   };
   const Case cases[] = {
       {"the folder removed while the game runs", [](const fs::path& w) { fs::remove_all(w); },
-       "Path not found"},
+       "Path not found", "path-not-found"},
       {"a folder where the file should be",
        [](const fs::path& w) {
          fs::remove(w / "Stack.Dat");
          fs::create_directory(w / "Stack.Dat");
        },
-       "Path/File access error"},
+       "Path/File access error", "access-error"},
       {"the file a link to a full device",
        [](const fs::path& w) {
          fs::remove(w / "Stack.Dat");
          fs::create_symlink("/dev/full", w / "Stack.Dat");
        },
-       "Disk full", true},
+       "Disk full", "disk-full", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,7 +77,7 @@ TEST(ErrorStop, HostFaultsDuringPlay) {
     ASSERT_TRUE(game.session.RunUntil(
         [](const Session& s) { return s.routine == Routine::ErrorPause; }, 100'000));
     const std::string line = std::string(c.message) + " in module SNIRKEL  at address 0D2E:1F42";
-    ExpectStopLines(game.screen(), line);
+    ExpectStopLines(game.screen(), c.golden, static_cast<int>(line.size()));
     ASSERT_EQ(game.platform.errors.size(), 1u);
     EXPECT_EQ(game.platform.errors[0], line);
     // The pause is 0.1 s, 20000 passes: a key typed halfway through it is dropped, and the

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/support/scenario.h"
@@ -49,15 +51,37 @@ TEST(Golden, GameOverAfterRunningUpIntoTheMargin) {
   EXPECT_EQ(CheckGolden("game-over", f.screen()), "");
 }
 
-// The error stop's two lines over play, when the drive has no Windows folder at the first
-// step; the window tests lay these lines over the playfield they expect.
-TEST(Golden, PathNotFoundAtTheFirstStep) {
-  TempDir dir;
-  HeadlessGame game((dir.path() / "Windows" / "Stack.Dat").string());
-  for (KeyText key : {keys::kEnter, keys::Char('5'), keys::kEnter, keys::kDown}) game.Press(key);
-  ASSERT_TRUE(game.session.RunUntil(
-      [](const Session& s) { return s.routine == Routine::ErrorPause; }, 1'000'000));
-  EXPECT_EQ(CheckGolden("path-not-found", game.screen()), "");
+// The error stop's two lines over play, for each fault of the checkpoint file at the first
+// step; the window tests lay the path-not-found lines over the playfield they expect, the
+// error stop's tests each message's lines over the play it stopped.
+TEST(Golden, ErrorStopsAtTheFirstStep) {
+  namespace fs = std::filesystem;
+  const struct {
+    std::string golden;
+    // Done to the drive's Windows folder before the game starts.
+    std::function<void(const fs::path& windows)> fault;
+    bool needsFullDevice = false;
+  } kCases[] = {
+      {"path-not-found", [](const fs::path&) {}},
+      {"access-error", [](const fs::path& w) { fs::create_directories(w / "Stack.Dat"); }},
+      {"disk-full",
+       [](const fs::path& w) {
+         fs::create_directory(w);
+         fs::create_symlink("/dev/full", w / "Stack.Dat");
+       },
+       true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.golden);
+    if (c.needsFullDevice && !fs::exists("/dev/full")) continue;
+    TempDir dir;
+    c.fault(dir.path() / "Windows");
+    HeadlessGame game((dir.path() / "Windows" / "Stack.Dat").string());
+    for (KeyText key : {keys::kEnter, keys::Char('5'), keys::kEnter, keys::kDown}) game.Press(key);
+    ASSERT_TRUE(game.session.RunUntil(
+        [](const Session& s) { return s.routine == Routine::ErrorPause; }, 1'000'000));
+    EXPECT_EQ(CheckGolden(c.golden, game.screen()), "");
+  }
 }
 
 }  // namespace
