@@ -20,6 +20,10 @@
 #include "console/utf8_path.h"
 #include "version.h"
 
+#ifdef _WIN32
+#include "console/win32/command_line.h"
+#endif
+
 namespace {
 
 #ifdef SNIRKEL_UNPACED
@@ -105,7 +109,12 @@ int Watch(const snirkel::Options& options, const snirkel::Replay& replay) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  const std::vector<std::string> utf8 = snirkel::Utf8Arguments(argc, argv);
+  const std::vector<std::string_view> args(utf8.begin() + (utf8.empty() ? 0 : 1), utf8.end());
+#else
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+#endif
   snirkel::Options options;
   std::string error;
   if (!snirkel::ParseOptions(args, options, error)) {

@@ -1,0 +1,32 @@
+#include "console/win32/command_line.h"
+
+#include <windows.h>
+// shellapi.h takes its types from windows.h.
+#include <shellapi.h>
+
+#include <memory>
+#include <utility>
+
+#include "console/win32/win32_failure.h"
+
+namespace snirkel {
+
+std::optional<std::vector<std::string>> Utf8ArgumentsOf(const wchar_t* commandLine) {
+  int count = 0;
+  const std::unique_ptr<wchar_t*, decltype(&LocalFree)> split(
+      CommandLineToArgvW(commandLine, &count), &LocalFree);
+  if (!split) return std::nullopt;
+  std::vector<std::string> arguments;
+  arguments.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8FromWide(split.get()[i]));
+  return arguments;
+}
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+  if (std::optional<std::vector<std::string>> arguments = Utf8ArgumentsOf(GetCommandLineW())) {
+    return std::move(*arguments);
+  }
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+}  // namespace snirkel
