@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The exe takes paths whole whatever their letters: a replay and its state folder in a
 # folder named in Greek and CJK letters, which no ANSI code page holds both of, play and
-# land as with an ASCII name; a missing one is named right in its error line.
+# land as with an ASCII name, and the last screen is saved there under its name; a missing
+# one is named right in its error line.
 # Usage: arguments.sh WINE_SH PREFIX EXE REPLAY WORK_DIR
 set -euo pipefail
 wine=$(realpath "$1")
@@ -35,15 +36,17 @@ run() {  # out err code args...
   echo "$result" >"$code"
 }
 
-run ascii.out ascii.err ascii.code --replay ascii/run.replay --headless --state-dir ascii/state
+run ascii.out ascii.err ascii.code --replay ascii/run.replay --headless --state-dir ascii/state \
+  --picture ascii/end.png
 run named.out named.err named.code --replay "$folder/run.replay" --headless \
-  --state-dir "$folder/state"
+  --state-dir "$folder/state" --picture "$folder/end.png"
 [ -s ascii.out ] || fail "no result line with an ASCII path: $(cat ascii.err)"
 cmp -s ascii.out named.out || fail "result '$(cat named.out)' (error '$(cat named.err)'), not '$(cat ascii.out)'"
 cmp -s ascii.code named.code || fail "exit code $(cat named.code), not $(cat ascii.code)"
 [ -d "$folder/state/drive_c" ] || fail "no drive in $folder/state"
+cmp -s ascii/end.png "$folder/end.png" || fail "no picture in $folder/end.png like ascii/end.png"
 listing=$(cd "$folder" && ls -A | LC_ALL=C sort | tr '\n' ' ')
-[ "$listing" = "run.replay state " ] || fail "the folder holds: $listing"
+[ "$listing" = "end.png run.replay state " ] || fail "the folder holds: $listing"
 stray=$(ls -A | LC_ALL=C sort | tr '\n' ' ')
 [ "$stray" = "$(printf '%s ' ascii ascii.code ascii.err ascii.err.raw ascii.out ascii.out.raw \
   named.code named.err named.err.raw named.out named.out.raw "$folder")" ] ||
