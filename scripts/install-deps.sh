@@ -8,6 +8,8 @@ run_packages=(g++ cmake ninja-build pkg-config gzip libsdl2-dev libpng-dev conso
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils evilwm
                appstream desktop-file-utils man-db
                clang clang-format valgrind)
+# A compositor that runs with no screen, for the window tests under Wayland.
+test_packages+=(weston)
 
 # The Debian package: dpkg-buildpackage, debhelper and lintian.
 deb_packages=(build-essential debhelper dpkg-dev fakeroot lintian)

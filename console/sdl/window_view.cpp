@@ -120,6 +120,8 @@ std::unique_ptr<WindowView> WindowView::Open(const std::optional<WindowPlace>& r
     error = "no display to open a window on (cannot connect to DISPLAY or WAYLAND_DISPLAY)";
     return nullptr;
   }
+  // SDL's Wayland driver has no window surface of its own: there it is a renderer's or none.
+  if (driver == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
   OnDisplayLoss(nullptr);
   auto view = std::make_unique<WindowView>(Key{});
   const Placing placing = Place(remembered);
