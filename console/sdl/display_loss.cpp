@@ -39,7 +39,9 @@ using IoErrorHandler = int (*)(void* display);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
 
 // Xlib ends the program when this returns, with a line of its own.
-extern "C" int OnXGone(void*) { EndForLostDisplay("the X server"); }
+extern "C" int OnXGone(void*) {
+  EndForLostDisplay("the X server");
+}
 
 void WatchX11() {
   static bool watching = false;

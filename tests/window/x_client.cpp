@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -60,6 +62,28 @@ int VgaIndex(const XColor& shown, Channel red, Channel green, Channel blue) {
   return -1;
 }
 
+// Its title as Xlib's own WM_NAME has it, or else as the UTF-8 _NET_WM_NAME, the only one
+// some programs set.
+std::optional<std::string> TitleOf(Display* display, Window window) {
+  std::optional<std::string> title;
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) && name != nullptr) title = name;
+  if (name != nullptr) XFree(name);
+  if (title) return title;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
+                         False, XInternAtom(display, "UTF8_STRING", False), &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr && format == 8) {
+    title = std::string(reinterpret_cast<const char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  return title;
+}
+
 // Top-level windows, and the ones a window manager has put inside its frames.
 std::optional<Window> FindNamed(Display* display, Window parent, const std::string& title,
                                 int depth = 2) {
@@ -69,14 +93,11 @@ std::optional<Window> FindNamed(Display* display, Window parent, const std::stri
   if (!XQueryTree(display, parent, &root, &unusedParent, &children, &count)) return std::nullopt;
   std::optional<Window> found;
   for (unsigned int i = 0; i < count && !found; ++i) {
-    char* name = nullptr;
     XWindowAttributes attributes;
-    if (XFetchName(display, children[i], &name) && name != nullptr) {
-      if (title == name && XGetWindowAttributes(display, children[i], &attributes) &&
-          attributes.map_state == IsViewable) {
-        found = children[i];
-      }
-      XFree(name);
+    if (TitleOf(display, children[i]) == title &&
+        XGetWindowAttributes(display, children[i], &attributes) &&
+        attributes.map_state == IsViewable) {
+      found = children[i];
     }
     if (!found && depth > 1) found = FindNamed(display, children[i], title, depth - 1);
   }
@@ -125,13 +146,17 @@ std::optional<Picture> XClient::Capture(WindowId window) {
   const bool direct =
       image->bits_per_pixel == 32 &&
       image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+  // Bits of a pixel that are no channel's (a compositor's alpha) say nothing of its colour,
+  // and the server refuses to look up a pixel with them set.
+  const unsigned long channelBits = image->red_mask | image->green_mask | image->blue_mask;
+  const unsigned long colourBits = channelBits != 0 ? channelBits : ~0UL;
   std::size_t i = 0;
   for (int y = 0; y < picture.height; ++y) {
     const char* row = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
     for (int x = 0; x < picture.width; ++x, ++i) {
       std::uint32_t word = 0;
       if (direct) std::memcpy(&word, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof word);
-      const unsigned long pixel = direct ? word : XGetPixel(image, x, y);
+      const unsigned long pixel = (direct ? word : XGetPixel(image, x, y)) & colourBits;
       if (known.empty() || pixel != lastPixel) {
         const auto found = std::find_if(known.begin(), known.end(),
                                         [&](const auto& entry) { return entry.first == pixel; });

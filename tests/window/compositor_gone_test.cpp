@@ -1,0 +1,64 @@
+// The game under Wayland when the compositor dies: on one nested in the test's X server,
+// where the game's pictures are read and keys typed as on X.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/window/nested_compositor.h"
+#include "tests/window/window_fixture.h"
+
+namespace snirkel::testing {
+namespace {
+
+// The lines that are the game's own, not those of libraries it loads.
+std::vector<std::string> GameLines(const std::string& log) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("snirkel: ", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// Killed while the game waits for nothing but a key, and while it plays.
+class CompositorGone : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CompositorGone, EndsTheGameInOneLineAndKeepsThePlace) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplay());
+  std::string error;
+  NestedCompositor compositor(display_->Name(), temp_.File("wayland"), temp_.File("weston.log"),
+                              error, Screen::kWidth, Screen::kHeight);
+  ASSERT_FALSE(compositor.Socket().empty()) << error << "\n" << ReadFile(temp_.File("weston.log"));
+  const std::optional<WindowId> output =
+      x_->WaitForWindow(NestedCompositor::kOutputTitle, kPatience);
+  ASSERT_TRUE(output) << ReadFile(temp_.File("weston.log"));
+  launch_.environment = compositor.ClientEnvironment();
+  launch_.awaitWindow = false;
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  window_ = *output;
+  if (GetParam()) {
+    ASSERT_NO_FATAL_FAILURE(StartPlaying("Down"));
+  } else {
+    ASSERT_TRUE(Shows(Golden("title"))) << ReadFile(GameLog());
+  }
+  ASSERT_EQ(::kill(compositor.Pid(), SIGKILL), 0);
+  EXPECT_EQ(game_->WaitExit(kPatience), 1);
+  EXPECT_EQ(GameLines(ReadFile(GameLog())),
+            std::vector<std::string>{
+                "snirkel: the display went away (the connection to the Wayland compositor was "
+                "lost)"})
+      << ReadFile(GameLog());
+  // A Wayland window knows no place of its own: only its scale, filling the output.
+  EXPECT_EQ(ReadStateFile("window.conf"), "scale=1\nx=0\ny=0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, CompositorGone, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "InPlay" : "WaitingForAKey";
+                         });
+
+}  // namespace
+}  // namespace snirkel::testing
