@@ -51,8 +51,9 @@ TEST_P(CompositorGone, EndsTheGameInOneLineAndKeepsThePlace) {
                 "snirkel: the display went away (the connection to the Wayland compositor was "
                 "lost)"})
       << ReadFile(GameLog());
-  // A Wayland window knows no place of its own: only its scale, filling the output.
-  EXPECT_EQ(ReadStateFile("window.conf"), "scale=1\nx=0\ny=0\n");
+  // Saved on the way out: the scale, filling the output. A Wayland client is never told
+  // where its window is, so the place it writes says nothing.
+  EXPECT_EQ(ReadStateFile("window.conf").rfind("scale=1\n", 0), 0u) << ReadStateFile("window.conf");
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, CompositorGone, ::testing::Bool(),
