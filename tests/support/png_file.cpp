@@ -2,9 +2,13 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <thread>
 
 namespace snirkel::testing {
 namespace {
@@ -57,6 +61,49 @@ std::optional<PngFile> ReadPng(const std::string& path, std::string& error) {
   std::fclose(in);
   if (!result) error = path + ": " + reason;
   return result;
+}
+
+std::vector<std::string> AwaitPngs(const std::string& folder, std::size_t count,
+                                   std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  std::vector<std::string> found;
+  for (;;) {
+    found.clear();
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
+      if (entry.path().extension() == ".png") found.push_back(entry.path().string());
+    }
+    if (found.size() >= count || std::chrono::steady_clock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::string ScreenshotDifferences(const std::string& path, const Picture& expected) {
+  std::string error;
+  const std::optional<PngFile> png = ReadPng(path, error);
+  if (!png) return error;
+  std::ostringstream said;
+  if (png->width != Screen::kWidth || png->height != Screen::kHeight || png->depth != 4 ||
+      png->colourType != PNG_COLOR_TYPE_PALETTE) {
+    said << path << ": " << png->width << "x" << png->height << ", depth " << png->depth
+         << ", colour type " << png->colourType << "\n";
+    return said.str();
+  }
+  if (png->palette.size() != kVgaPalette.size()) {
+    said << path << ": " << png->palette.size() << " colours\n";
+    return said.str();
+  }
+  for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
+    const Rgb& got = png->palette[i];
+    const Rgb& want = kVgaPalette[i];
+    if (got.r != want.r || got.g != want.g || got.b != want.b)
+      said << "colour " << i << " differs\n";
+  }
+  const Picture saved{png->width, png->height, {png->pixels.begin(), png->pixels.end()}};
+  said << Differences(expected, saved);
+  return said.str().empty() ? std::string() : path + ":\n" + said.str();
 }
 
 }  // namespace snirkel::testing

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/screen.h"
+#include "tests/support/picture.h"
 
 namespace snirkel::testing {
 
@@ -21,5 +23,13 @@ struct PngFile {
 
 // Nothing, with the reason in `error`, when the file is missing or no PNG.
 std::optional<PngFile> ReadPng(const std::string& path, std::string& error);
+
+// The PNG files in `folder`, sorted, once there are `count` of them or `timeout` has passed.
+std::vector<std::string> AwaitPngs(const std::string& folder, std::size_t count,
+                                   std::chrono::milliseconds timeout);
+
+// What keeps the file at `path` from being a screenshot of `expected`: a 640x480 PNG of 4-bit
+// indices into the VGA palette, pixel for pixel the same. Empty when it is one.
+std::string ScreenshotDifferences(const std::string& path, const Picture& expected);
 
 }  // namespace snirkel::testing
