@@ -17,12 +17,16 @@ std::string Utf8(const wchar_t* text) {
 
 }  // namespace
 
-// The user's Pictures folder, wherever the user moved it; else the state folder.
+// The user's Pictures folder, wherever the user moved it; else, as on Linux when it is no
+// folder (Windows finds a file in its place all the same), the state folder.
 std::string ScreenshotFolder(const EnvironmentLookup&, const std::string& stateFolder) {
   PWSTR known = nullptr;
   std::string folder;
   if (SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &known) == S_OK) {
-    folder = Utf8(known);
+    const DWORD attributes = GetFileAttributesW(known);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      folder = Utf8(known);
+    }
   }
   CoTaskMemFree(known);
   return folder.empty() ? stateFolder : folder;

@@ -1,16 +1,19 @@
 // The Windows program in a real window under Wine, played as on Linux: the title pixel for
 // pixel, the keys, a short game with its checkpoint file in the prefix's LOCALAPPDATA, the
-// game over, the drive's Windows folder taken away in play, the window closed.
+// game over, the drive's Windows folder taken away in play, the window closed, F12.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/png_file.h"
 #include "tests/window/window_fixture.h"
 
 namespace snirkel::testing {
@@ -18,11 +21,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The user's local application data folder inside the prefix, as Wine lays it out.
-std::string LocalAppData() {
+// The user's folder inside the prefix, as Wine lays it out.
+std::string UserFolder() {
   const passwd* user = getpwuid(geteuid());
-  return std::string(SNIRKEL_WINE_PREFIX) + "/drive_c/users/" + (user ? user->pw_name : "") +
-         "/AppData/Local";
+  return std::string(SNIRKEL_WINE_PREFIX) + "/drive_c/users/" + (user ? user->pw_name : "");
+}
+
+std::string LocalAppData() {
+  return UserFolder() + "/AppData/Local";
+}
+
+// The name a screenshot taken at `when` has on Linux, by the local time.
+std::string ScreenshotNameAt(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char name[64];
+  std::strftime(name, sizeof name, "snirkel-%Y-%m-%d-%H%M%S.png", &local);
+  return name;
 }
 
 // The checkpoint file's bytes for these fields, written out by hand.
@@ -150,6 +165,53 @@ TEST_F(WineWindow, LoggingOffOrShuttingDownEndsAsTheLinuxSignalsDo) {
     EXPECT_EQ(game_->WaitExit(kPatience), c.exitCode) << ReadFile(GameLog());
     EXPECT_FALSE(game_->EndedBySignal());
   }
+}
+
+// As on Linux: into the Pictures folder; when there is no folder there, into the state folder.
+TEST_F(WineWindow, F12SavesTheTitleIntoThePicturesFolderElseTheStateFolder) {
+  namespace fs = std::filesystem;
+  // Where Wine's link to the Pictures folder leads: the prefix's own home.
+  const std::string pictures = fs::canonical(UserFolder() + "/Pictures");
+  ASSERT_EQ(pictures.rfind(std::string(SNIRKEL_WINE_PREFIX) + "/", 0), 0u) << pictures;
+  const struct {
+    const char* place;
+    void (*make)(const std::string& pictures);
+    bool intoPictures;
+  } kCases[] = {
+      {"a folder", [](const std::string& p) { fs::create_directories(p); }, true},
+      {"nothing", [](const std::string&) {}, false},
+      {"a file", [](const std::string& p) { std::ofstream(p) << "not a folder\n"; }, false},
+  };
+  const Picture title = Golden("title");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.place);
+    fs::remove_all(pictures);
+    c.make(pictures);
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_TRUE(Shows(title));
+    const std::time_t before = std::time(nullptr);
+    Type({"F12"});
+    const std::string folder = c.intoPictures ? pictures : StateFolder();
+    std::vector<std::string> saved = AwaitPngs(folder, 1, kPatience);
+    const std::time_t after = std::time(nullptr);
+    // One press, one picture, and only there.
+    EXPECT_TRUE(KeepsShowing(title, 300ms));
+    saved = AwaitPngs(folder, 2, 0ms);
+    ASSERT_EQ(saved.size(), 1u) << folder;
+    EXPECT_EQ(AwaitPngs(c.intoPictures ? StateFolder() : pictures, 1, 0ms).size(), 0u);
+    const std::string name = fs::path(saved[0]).filename();
+    bool named = false;
+    for (std::time_t t = before; t <= after; ++t) named = named || name == ScreenshotNameAt(t);
+    EXPECT_TRUE(named) << name << " for " << ScreenshotNameAt(before);
+    EXPECT_EQ(ScreenshotDifferences(saved[0], title), "");
+    if (!c.intoPictures && fs::is_regular_file(pictures)) {
+      EXPECT_EQ(ReadFile(pictures), "not a folder\n");
+    }
+    EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
+    fs::remove(saved[0]);
+  }
+  fs::remove_all(pictures);
+  fs::create_directories(pictures);
 }
 
 }  // namespace
