@@ -134,6 +134,14 @@ std::unique_ptr<WindowView> WindowView::Open(const std::optional<WindowPlace>& r
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
+  // A Wayland client is never told where its window is: the place remembered stays, or
+  // else the middle of the display, so that the next run on X does not open at a corner.
+  if (driver == "wayland") {
+    view->untold_ = placing.x != SDL_WINDOWPOS_UNDEFINED
+                        ? SDL_Point{placing.x, placing.y}
+                        : SDL_Point{usable.x + (usable.w - placing.size.width) / 2,
+                                    usable.y + (usable.h - placing.size.height) / 2};
+  }
   // The frame must fit on the desktop too, once the window manager has said how large it is.
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(view->window_, &top, &left, &bottom, &right) == 0) {
@@ -191,15 +199,20 @@ WindowPlace WindowView::WindowedPlace() const {
   WindowPlace place;
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
-  SDL_GetWindowPosition(window_, &place.x, &place.y);
-  // An X window manager puts the frame where the window is asked to open; Windows puts the
-  // window's inside there, and a place saved as the frame's would creep up by the frame.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool framePlaced = driver != nullptr && std::string_view(driver) == "x11";
-  int top = 0, left = 0;
-  if (framePlaced && SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
-    place.x -= left;
-    place.y -= top;
+  if (untold_) {
+    place.x = untold_->x;
+    place.y = untold_->y;
+  } else {
+    SDL_GetWindowPosition(window_, &place.x, &place.y);
+    // An X window manager puts the frame where the window is asked to open; Windows puts
+    // the window's inside there, and a place saved as the frame's would creep up by it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool framePlaced = driver != nullptr && std::string_view(driver) == "x11";
+    int top = 0, left = 0;
+    if (framePlaced && SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+      place.x -= left;
+      place.y -= top;
+    }
   }
   place.scale = FittingScale({0, 0, width, height});
   return place;

@@ -80,6 +80,8 @@ class WindowView {
   bool whole_ = true;
   bool fullscreen_ = false;
   WindowPlace windowed_;
+  // Where the window is taken to be when the display never says.
+  std::optional<SDL_Point> untold_;
   std::array<Uint32, 16> colours_{};
   std::vector<Uint32> row_;
   // The screen as last put on the window.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +39,9 @@ TEST_P(CompositorGone, EndsTheGameInOneLineAndKeepsThePlace) {
   ASSERT_TRUE(output) << ReadFile(temp_.File("weston.log"));
   launch_.environment = compositor.ClientEnvironment();
   launch_.awaitWindow = false;
+  // A place from an earlier run on X, whose middle is on the output.
+  std::filesystem::create_directories(StateFolder());
+  ASSERT_TRUE(std::ofstream(StateFolder() + "/window.conf") << "scale=1\nx=40\ny=30\n");
   ASSERT_NO_FATAL_FAILURE(StartGame());
   window_ = *output;
   if (GetParam()) {
@@ -51,9 +56,9 @@ TEST_P(CompositorGone, EndsTheGameInOneLineAndKeepsThePlace) {
                 "snirkel: the display went away (the connection to the Wayland compositor was "
                 "lost)"})
       << ReadFile(GameLog());
-  // Saved on the way out: the scale, filling the output. A Wayland client is never told
-  // where its window is, so the place it writes says nothing.
-  EXPECT_EQ(ReadStateFile("window.conf").rfind("scale=1\n", 0), 0u) << ReadStateFile("window.conf");
+  // Saved on the way out: the scale, filling the output, and the place remembered, since a
+  // Wayland client is never told where its window is.
+  EXPECT_EQ(ReadStateFile("window.conf"), "scale=1\nx=40\ny=30\n") << ReadFile(GameLog());
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, CompositorGone, ::testing::Bool(),
