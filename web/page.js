@@ -30,7 +30,10 @@ var SnirkelPage = (() => {
   const kPadLookEveryMillis = 2000;
 
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', {alpha: false});
+  // Desynchronized: the canvas hands each picture to the display itself, without a frame of
+  // the whole page (style, paint, commit, compositing) for every step. That is over a third
+  // of what the browser spent in play.
+  const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
   const startButton = document.getElementById('start');
   const endedLine = document.getElementById('ended');
   const notice = document.getElementById('notice');
