@@ -151,6 +151,11 @@ EMSCRIPTEN_KEEPALIVE const char* snirkel_input_record() {
   return host ? host->replay.text.c_str() : "";
 }
 
+// The routine the game is in, by name: whether a run is still in play, asked of the game.
+EMSCRIPTEN_KEEPALIVE const char* snirkel_routine() {
+  return host && host->run ? snirkel::RoutineName(host->run->session.routine) : "";
+}
+
 EMSCRIPTEN_KEEPALIVE const char* snirkel_checkpoint_path() {
   return host ? host->checkpointPath.c_str() : "";
 }

@@ -457,6 +457,7 @@ var SnirkelPage = (() => {
     passes: () => Module._snirkel_passes(),
     inputRecord: () => UTF8ToString(Module._snirkel_input_record()),
     checkpointPath: () => UTF8ToString(Module._snirkel_checkpoint_path()),
+    routine: () => UTF8ToString(Module._snirkel_routine()),
     storage: () => storage,
     state: () => state,
     readyMillis: () => readyMillis,
