@@ -1,8 +1,8 @@
 // Figures for the README: the page's size, the time from load to the title, and the CPU
 // that Chromium takes on a blank page, on a bare page that only does what a step must (a
 // timer ten times a second and a small change on a canvas like the game's: the floor), on
-// the title and during play at speed 5, on real time; play also thread by thread. Not a
-// test: it prints. SNIRKEL_WEB_BUILD=folder measures another build.
+// the title and during play at speed 5, on real time; the last two also thread by thread.
+// Not a test: it prints. SNIRKEL_WEB_BUILD=folder measures another build.
 //   node bench.mjs [seconds of play]
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 
@@ -98,10 +98,23 @@ await page.goto('about:blank');
 await wait(2000);
 const blank = await cpuShare(10, (seconds) => wait(seconds * 1000));
 
+// The turns of play: a zigzag to the right, two cells apart and twelve long, which keeps the
+// snake clear of the border and of itself for about 35 s.
+async function typeTurns(seconds) {
+  const turns = ['ArrowRight', 'ArrowDown', 'ArrowRight', 'ArrowUp'];
+  const holds = [200, 1200, 200, 1200];
+  for (let i = 0, spent = 0; spent < seconds * 1000; ++i) {
+    await page.keyboard.press(turns[i % 4]);
+    await wait(holds[i % 4]);
+    spent += holds[i % 4];
+  }
+}
+
 // The floor of play: a page that does only what a step cannot do without, a timer ten times
 // a second and a small square changed on a canvas the size of the game's, placed as the
-// game's is; drawn as the page draws it and as a canvas usually is.
-async function floorShare(desynchronized) {
+// game's is; drawn as the page draws it and as a canvas usually is, with no keys and with
+// the keys of play (which the page ignores).
+async function floorShare(desynchronized, typing) {
   await page.setContent('<body style="margin: 0; background: #000"><canvas width="640" ' +
                         'height="480" style="position: absolute; left: 0; top: 0; width: 640px; ' +
                         'height: 480px; transform-origin: 0 0; image-rendering: pixelated; ' +
@@ -119,12 +132,16 @@ async function floorShare(desynchronized) {
   }, desynchronized);
   // Past the browser's own work after a new page (caches written, code compiled).
   await wait(5000);
-  const share = await cpuShare(10, (seconds) => wait(seconds * 1000));
+  const share = await cpuShare(10, typing ? typeTurns : (seconds) => wait(seconds * 1000));
   await page.goto('about:blank');
   return share;
 }
-const floor = await floorShare(true);
-const floorUsual = await floorShare(false);
+const floors = [];
+for (const desynchronized of [true, false]) {
+  for (const typing of [false, true]) {
+    floors.push({ desynchronized, typing, ...(await floorShare(desynchronized, typing)) });
+  }
+}
 
 await page.goto(pageUrl);
 await page.waitForSelector('#start:not([hidden])');
@@ -144,17 +161,7 @@ for (const key of ['Enter', '5', 'Enter', 'ArrowDown']) {
   await page.keyboard.press(key);
   await wait(300);
 }
-// A zigzag to the right, two cells apart and twelve long, stays clear of the border and of
-// itself for about 35 s.
-const play = await cpuShare(playSeconds, async (seconds) => {
-  const turns = ['ArrowRight', 'ArrowDown', 'ArrowRight', 'ArrowUp'];
-  const holds = [200, 1200, 200, 1200];
-  for (let i = 0, spent = 0; spent < seconds * 1000; ++i) {
-    await page.keyboard.press(turns[i % 4]);
-    await wait(holds[i % 4]);
-    spent += holds[i % 4];
-  }
-});
+const play = await cpuShare(playSeconds, typeTurns);
 // An older page cannot tell.
 const routine = await page.evaluate(() => window.snirkel.routine?.() ?? 'unknown');
 await launched.browser.close();
@@ -167,11 +174,17 @@ console.log(`load to title:  ${timing.title.toFixed(0)} ms, of which the click t
             `${(timing.started - timing.ready).toFixed(0)} ms and the title ` +
             `${(timing.title - timing.started).toFixed(0)} ms after it`);
 console.log(`CPU, blank page: ${percent(blank)} (the browser alone)`);
-console.log(`CPU, floor:     ${percent(floor)} (10 Hz timer, small change on a desynchronized ` +
-            `canvas); ${percent(floorUsual)} on a usual canvas`);
+for (const { desynchronized, typing, share } of floors) {
+  console.log(`CPU, floor:     ${percent({ share })} (10 Hz timer, small change on a ` +
+              `${desynchronized ? 'desynchronized' : 'usual'} canvas${typing ? ', keys of play' : ''})`);
+}
+const printThreads = ({ threads }) => {
+  const most = [...threads].sort((a, b) => b[1] - a[1]).slice(0, kThreadsShown);
+  for (const [name, share] of most) console.log(`  ${(share * 100).toFixed(2)}%  ${name}`);
+};
 console.log(`CPU, title:     ${percent(idle)}`);
+printThreads(idle);
 const inPlay = !/GameOver|Win|Error|Ended/.test(routine);
 console.log(`CPU, speed 5:   ${percent(play)} over ${playSeconds} s (the game in ${routine} at ` +
             `the end${inPlay ? '' : ': NOT A FIGURE OF PLAY, the snake died'})`);
-const threads = [...play.threads].sort((a, b) => b[1] - a[1]).slice(0, kThreadsShown);
-for (const [name, share] of threads) console.log(`  ${(share * 100).toFixed(2)}%  ${name}`);
+printThreads(play);
