@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,13 +33,21 @@ std::string LocalAppData() {
   return UserFolder() + "/AppData/Local";
 }
 
-// The name a screenshot taken at `when` has on Linux, by the local time.
-std::string ScreenshotNameAt(std::time_t when) {
+// The local time a screenshot's name gives, as the Linux build names them
+// (snirkel-YYYY-MM-DD-HHMMSS.png); nothing when the name is not of that form.
+std::optional<std::time_t> ScreenshotTime(const std::string& name) {
   std::tm local{};
-  localtime_r(&when, &local);
-  char name[64];
-  std::strftime(name, sizeof name, "snirkel-%Y-%m-%d-%H%M%S.png", &local);
-  return name;
+  int length = 0;
+  if (std::sscanf(name.c_str(), "snirkel-%4d-%2d-%2d-%2d%2d%2d.png%n", &local.tm_year,
+                  &local.tm_mon, &local.tm_mday, &local.tm_hour, &local.tm_min, &local.tm_sec,
+                  &length) != 6 ||
+      static_cast<std::size_t>(length) != name.size() || name.size() != 29) {
+    return std::nullopt;
+  }
+  local.tm_year -= 1900;
+  local.tm_mon -= 1;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
 }
 
 // The checkpoint file's bytes for these fields, written out by hand.
@@ -200,9 +210,9 @@ TEST_F(WineWindow, F12SavesTheTitleIntoThePicturesFolderElseTheStateFolder) {
     ASSERT_EQ(saved.size(), 1u) << folder;
     EXPECT_EQ(AwaitPngs(c.intoPictures ? StateFolder() : pictures, 1, 0ms).size(), 0u);
     const std::string name = fs::path(saved[0]).filename();
-    bool named = false;
-    for (std::time_t t = before; t <= after; ++t) named = named || name == ScreenshotNameAt(t);
-    EXPECT_TRUE(named) << name << " for " << ScreenshotNameAt(before);
+    const std::optional<std::time_t> taken = ScreenshotTime(name);
+    ASSERT_TRUE(taken) << name;
+    EXPECT_TRUE(before <= *taken && *taken <= after) << name;
     EXPECT_EQ(ScreenshotDifferences(saved[0], title), "");
     if (!c.intoPictures && fs::is_regular_file(pictures)) {
       EXPECT_EQ(ReadFile(pictures), "not a folder\n");
