@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -91,13 +93,20 @@ std::string ScreenshotDifferences(const std::string& path, const Picture& expect
          << ", colour type " << png->colourType << "\n";
     return said.str();
   }
-  if (png->palette.size() != kVgaPalette.size()) {
+  // The sixteen colours of the VGA's text palette, written out here rather than taken from
+  // the table the program draws with.
+  constexpr std::uint32_t kColours[16] = {
+      0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  if (png->palette.size() != std::size(kColours)) {
     said << path << ": " << png->palette.size() << " colours\n";
     return said.str();
   }
-  for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
+  for (std::size_t i = 0; i < std::size(kColours); ++i) {
     const Rgb& got = png->palette[i];
-    const Rgb& want = kVgaPalette[i];
+    const Rgb want{static_cast<std::uint8_t>(kColours[i] >> 16),
+                   static_cast<std::uint8_t>(kColours[i] >> 8 & 0xFF),
+                   static_cast<std::uint8_t>(kColours[i] & 0xFF)};
     if (got.r != want.r || got.g != want.g || got.b != want.b)
       said << "colour " << i << " differs\n";
   }
