@@ -184,7 +184,8 @@ const printThreads = ({ threads }) => {
 };
 console.log(`CPU, title:     ${percent(idle)}`);
 printThreads(idle);
-const inPlay = !/GameOver|Win|Error|Ended/.test(routine);
+// Between steps a game in play rests in its main loop; an older page cannot tell.
+const inPlay = routine === 'MainLoop' || routine === 'unknown';
 console.log(`CPU, speed 5:   ${percent(play)} over ${playSeconds} s (the game in ${routine} at ` +
             `the end${inPlay ? '' : ': NOT A FIGURE OF PLAY, the snake died'})`);
 printThreads(play);
