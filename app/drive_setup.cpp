@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "console/dos_path.h"
-#include "console/drive.h"
-#include "console/utf8_path.h"
+#include "files/dos_path.h"
+#include "files/drive.h"
+#include "files/utf8_path.h"
 #include "game/checkpoint_file.h"
 
 namespace snirkel {

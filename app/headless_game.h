@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/session.h"
-#include "console/headless/headless_platform.h"
-#include "console/headless/scripted_input.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/scripted_input.h"
+#include "host/session.h"
 
 namespace snirkel {
 

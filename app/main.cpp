@@ -11,17 +11,17 @@
 #include "app/drive_setup.h"
 #include "app/options.h"
 #include "app/replay_headless.h"
-#include "app/replay_load.h"
-#include "app/replay_play.h"
-#include "app/session.h"
-#include "console/drive.h"
-#include "console/replay_file.h"
-#include "console/sdl/sdl_platform.h"
-#include "console/utf8_path.h"
+#include "files/drive.h"
+#include "files/utf8_path.h"
+#include "host/desktop/desktop_host.h"
+#include "host/session.h"
+#include "replay/file.h"
+#include "replay/load.h"
+#include "replay/play.h"
 #include "version.h"
 
 #ifdef _WIN32
-#include "console/win32/command_line.h"
+#include "app/command_line.h"
 #endif
 
 namespace {
@@ -65,7 +65,7 @@ int PlayAndRecord(snirkel::Session& session, snirkel::SdlHost& host,
       snirkel::ReplayFile::Create(stateFolder, std::time(nullptr), error);
   if (!file) std::fprintf(stderr, "snirkel: no replay of this game: %s\n", error.c_str());
   std::optional<snirkel::ReplayRecorder> recorder;
-  if (file) session.console.recorder = &recorder.emplace(*file);
+  if (file) session.console.watch = &recorder.emplace(*file);
   snirkel::HostLoop(session, host, host).Run();
   if (recorder) recorder->End(session.Passes(), session.ExitCode());
   return session.ExitCode();

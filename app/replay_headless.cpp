@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "app/drive_setup.h"
-#include "app/replay_load.h"
-#include "console/end_signal.h"
-#include "console/headless/scripted_input.h"
-#include "console/sdl/screen_picture.h"
-#include "console/sdl/signals.h"
+#include "files/end_signal.h"
+#include "host/desktop/signals.h"
+#include "host/headless/scripted_input.h"
+#include "picture/screen_picture.h"
+#include "replay/load.h"
 
 namespace snirkel {
 namespace {

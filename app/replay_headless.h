@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/options.h"
-#include "app/replay_play.h"
-#include "app/session.h"
-#include "console/headless/headless_platform.h"
-#include "console/replay_format.h"
+#include "host/headless/headless_host.h"
+#include "host/session.h"
+#include "replay/format.h"
+#include "replay/play.h"
 
 namespace snirkel {
 

@@ -1,7 +1,7 @@
 #include "app/tap_key.h"
 
-#include "console/screen.h"
 #include "game/speed_menu.h"
+#include "machine/screen.h"
 
 namespace snirkel {
 

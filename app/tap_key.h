@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/input.h"
 #include "game/game.h"
+#include "machine/input.h"
 
 namespace snirkel {
 

@@ -7,17 +7,17 @@
 #include <optional>
 #include <string>
 
-#include "app/session.h"
 #include "app/tap_key.h"
-#include "console/dos_path.h"
-#include "console/drive.h"
-#include "console/pad_input.h"
-#include "console/replay_recorder.h"
-#include "console/standard_gamepad.h"
-#include "console/web/canvas_view.h"
-#include "console/web/dom_keys.h"
-#include "console/web/web_platform.h"
+#include "files/dos_path.h"
+#include "files/drive.h"
 #include "game/checkpoint_file.h"
+#include "host/pad_input.h"
+#include "host/session.h"
+#include "host/standard_gamepad.h"
+#include "host/web/canvas_view.h"
+#include "host/web/dom_keys.h"
+#include "host/web/web_host.h"
+#include "replay/recorder.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct Run {
   Run(snirkel::WebPlatform& platform, const std::string& checkpointPath, snirkel::PageClock& clock,
       snirkel::PageEvents& events, snirkel::ReplayText& replay)
       : session(platform, checkpointPath), recorder(replay), loop(session, clock, events) {
-    session.console.recorder = &recorder;
+    session.console.watch = &recorder;
   }
 
   snirkel::Session session;

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/checkpoint_store.h"
 #include "game/checkpoint_file.h"
+#include "machine/checkpoint_store.h"
 
 namespace snirkel {
 namespace {

@@ -30,12 +30,12 @@ function(snirkel_host_tool target output)
 endfunction()
 
 if(CMAKE_CROSSCOMPILING)
-  set(SNIRKEL_FONT_TABLE ${CMAKE_BINARY_DIR}/host/snirkel_font_table)
+  set(SNIRKEL_FONT_TABLE ${CMAKE_BINARY_DIR}/build_machine/snirkel_font_table)
   snirkel_host_tool(snirkel_font_table ${SNIRKEL_FONT_TABLE}
-                    SOURCES tools/font_table/main.cpp console/cp437.cpp
-                    DEPENDS ${CMAKE_SOURCE_DIR}/console/cp437.h)
+                    SOURCES tools/font_table/main.cpp machine/cp437.cpp
+                    DEPENDS ${CMAKE_SOURCE_DIR}/machine/cp437.h)
 else()
-  add_executable(snirkel_font_table tools/font_table/main.cpp console/cp437.cpp)
+  add_executable(snirkel_font_table tools/font_table/main.cpp machine/cp437.cpp)
   target_include_directories(snirkel_font_table PRIVATE ${CMAKE_SOURCE_DIR})
   set(SNIRKEL_FONT_TABLE snirkel_font_table)
 endif()

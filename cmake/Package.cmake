@@ -2,10 +2,7 @@
 # software centre's entry, the icons and the manual page.
 set(SNIRKEL_ICON_SIZES 16 32 48 64 128 256)
 
-# The icons are drawn at build time in the game's own colours.
-add_executable(snirkel_icon tools/icon/main.cpp console/sdl/indexed_png.cpp)
-target_include_directories(snirkel_icon PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(snirkel_icon PRIVATE PNG::PNG)
+# The icons are drawn at build time in the game's own colours (tools/icon).
 set(icon_folder ${CMAKE_BINARY_DIR}/icons)
 set(icon_files)
 foreach(size ${SNIRKEL_ICON_SIZES})
@@ -19,12 +16,12 @@ add_custom_target(snirkel_icons ALL DEPENDS ${icon_files})
 
 # The software centre's entry and the manual page carry the version and its date.
 set(packaging_folder ${CMAKE_BINARY_DIR}/packaging)
-configure_file(packaging/io.github.snirkel.Snirkel.metainfo.xml.in
+configure_file(${CMAKE_SOURCE_DIR}/packaging/io.github.snirkel.Snirkel.metainfo.xml.in
                ${packaging_folder}/io.github.snirkel.Snirkel.metainfo.xml @ONLY)
-configure_file(packaging/snirkel.6.in ${packaging_folder}/snirkel.6 @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/snirkel.6.in ${packaging_folder}/snirkel.6 @ONLY)
 
 install(DIRECTORY ${icon_folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-install(FILES packaging/io.github.snirkel.Snirkel.desktop
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/io.github.snirkel.Snirkel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${packaging_folder}/io.github.snirkel.Snirkel.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

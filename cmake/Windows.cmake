@@ -2,7 +2,7 @@
 set_target_properties(snirkel PROPERTIES WIN32_EXECUTABLE ON)
 target_link_options(snirkel PRIVATE -s -Wl,--gc-sections)
 
-set(SNIRKEL_ZIP_NAME snirkel-${PROJECT_VERSION}-windows-x64)
+set(SNIRKEL_ZIP_NAME snirkel-${PROJECT_VERSION}-windows-x64 CACHE INTERNAL "The zip's name, for its test")
 set(zip_folder ${CMAKE_BINARY_DIR}/zip/${SNIRKEL_ZIP_NAME})
 set(zip_file ${CMAKE_BINARY_DIR}/${SNIRKEL_ZIP_NAME}.zip)
 # Windows' own editor wants CR LF, and a .txt name to open it at a double-click.
@@ -17,8 +17,3 @@ add_custom_command(OUTPUT ${zip_file}
                    COMMENT "Packing ${SNIRKEL_ZIP_NAME}.zip"
                    VERBATIM)
 add_custom_target(snirkel_zip ALL DEPENDS ${zip_file})
-
-# For the window tests under Wine: a desktop session that ends (tests/wine/window).
-if(SNIRKEL_TESTS)
-  add_executable(snirkel_session_end tools/session_end/main.cpp)
-endif()

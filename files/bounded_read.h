@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "console/file_failure.h"
+#include "files/file_failure.h"
 
 namespace snirkel {
 

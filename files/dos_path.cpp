@@ -1,4 +1,4 @@
-#include "console/dos_path.h"
+#include "files/dos_path.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "console/end_signal.h"
+#include "files/end_signal.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "console/file_failure.h"
+#include "files/file_failure.h"
 
 #include <initializer_list>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/file_failure.h"
+#include "files/file_failure.h"
 
 namespace snirkel {
 

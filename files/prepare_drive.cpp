@@ -1,7 +1,7 @@
 #include <string_view>
 
-#include "console/dos_path.h"
-#include "console/drive.h"
+#include "files/dos_path.h"
+#include "files/drive.h"
 
 namespace snirkel {
 

@@ -1,8 +1,8 @@
-#include "console/saved_file.h"
+#include "files/saved_file.h"
 
 #include <optional>
 
-#include "console/host_file.h"
+#include "files/host_file.h"
 
 namespace snirkel {
 namespace {

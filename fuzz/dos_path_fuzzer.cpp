@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/dos_path.h"
+#include "files/dos_path.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view root = "/drive/c";

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/sdl/key_map.h"
+#include "host/desktop/key_map.h"
 
 namespace {
 void CheckKey(const snirkel::KeyText& key) {

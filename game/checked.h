@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/service_stop.h"
+#include "machine/service_stop.h"
 
 namespace snirkel {
 

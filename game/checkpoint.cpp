@@ -1,6 +1,6 @@
-#include "console/service_stop.h"
 #include "game/checkpoint_file.h"
 #include "game/game.h"
+#include "machine/service_stop.h"
 
 namespace snirkel {
 

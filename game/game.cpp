@@ -1,6 +1,6 @@
 #include "game/game.h"
 
-#include "console/service_stop.h"
+#include "machine/service_stop.h"
 
 namespace snirkel {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <utility>
 
-#include "console/checkpoint_store.h"
-#include "console/console.h"
-#include "console/due.h"
-#include "console/end_signal.h"
-#include "console/service_stop.h"
+#include "files/end_signal.h"
 #include "game/checked.h"
 #include "game/game_state.h"
+#include "machine/checkpoint_store.h"
+#include "machine/console.h"
+#include "machine/due.h"
+#include "machine/service_stop.h"
 
 namespace snirkel {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/input.h"
-#include "console/screen.h"
+#include "machine/input.h"
+#include "machine/screen.h"
 
 namespace snirkel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/input.h"
+#include "machine/input.h"
 
 namespace snirkel {
 

@@ -1,4 +1,4 @@
-#include "console/host_loop.h"
+#include "host/host_loop.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "console/due.h"
-#include "console/input.h"
+#include "machine/due.h"
+#include "machine/input.h"
 
 namespace snirkel {
 

@@ -1,4 +1,4 @@
-#include "app/session.h"
+#include "host/session.h"
 
 #include <algorithm>
 

@@ -4,10 +4,10 @@
 #include <functional>
 #include <optional>
 
-#include "console/checkpoint_store.h"
-#include "console/console.h"
-#include "console/host_loop.h"
 #include "game/game.h"
+#include "host/host_loop.h"
+#include "machine/checkpoint_store.h"
+#include "machine/console.h"
 
 namespace snirkel {
 
@@ -40,7 +40,7 @@ class Session : public HostMachine {
   void RunRoutine() override { StepOnce(); }
   void RunIdle(std::uint64_t passes) override { game.RunIdle(routine, passes); }
   void PushKey(KeyText key) override {
-    if (console.recorder) console.recorder->Key(console.Passes(), key);
+    if (console.watch) console.watch->Key(console.Passes(), key);
     console.keys.Push(key);
   }
   void End(int exitCode) override;

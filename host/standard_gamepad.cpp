@@ -1,4 +1,4 @@
-#include "console/standard_gamepad.h"
+#include "host/standard_gamepad.h"
 
 #include <algorithm>
 #include <array>

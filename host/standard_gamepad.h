@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/pad_input.h"
+#include "host/pad_input.h"
 
 namespace snirkel {
 

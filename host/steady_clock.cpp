@@ -1,4 +1,4 @@
-#include "console/steady_clock.h"
+#include "host/steady_clock.h"
 
 #include <chrono>
 

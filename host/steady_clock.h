@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "console/host_loop.h"
+#include "host/host_loop.h"
 
 namespace snirkel {
 

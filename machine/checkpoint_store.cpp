@@ -1,11 +1,11 @@
-#include "console/checkpoint_store.h"
+#include "machine/checkpoint_store.h"
 
 #include <cstdint>
 #include <optional>
 
-#include "console/end_signal.h"
-#include "console/host_file.h"
-#include "console/service_stop.h"
+#include "files/end_signal.h"
+#include "files/host_file.h"
+#include "machine/service_stop.h"
 
 namespace snirkel {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/clock_random.h"
+#include "machine/clock_random.h"
 
 #include <cmath>
 #include <cstring>

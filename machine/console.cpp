@@ -1,4 +1,4 @@
-#include "console/console.h"
+#include "machine/console.h"
 
 #include <cstdio>
 #include <string>

@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/clock_random.h"
-#include "console/input.h"
-#include "console/music.h"
-#include "console/platform.h"
-#include "console/replay_recorder.h"
-#include "console/replayed_clock.h"
-#include "console/screen.h"
+#include "machine/clock_random.h"
+#include "machine/input.h"
+#include "machine/input_watch.h"
+#include "machine/music.h"
+#include "machine/platform.h"
+#include "machine/screen.h"
 
 namespace snirkel {
 
@@ -23,10 +22,10 @@ class Console {
 
   Screen screen;
   KeyBuffer keys;
-  // When set, what comes in is recorded; the keys by whoever puts them into the buffer.
-  ReplayRecorder* recorder = nullptr;
-  // When set, the clock is a replay's.
-  ReplayedClock* replayedClock = nullptr;
+  // When set, what comes in is watched; the keys by whoever puts them into the buffer.
+  InputWatch* watch = nullptr;
+  // When set, the game reads this clock instead of the host's.
+  StandInClock* standInClock = nullptr;
 
   // One pass: never waits. The host loop feeds the keys in between passes.
   KeyText PollKey() {
@@ -37,8 +36,8 @@ class Console {
   void PlayTone(std::string_view music);
   float SecondsSinceMidnight() {
     const double seconds =
-        replayedClock ? replayedClock->Read(passes_) : platform_.SecondsSinceMidnight(*this);
-    if (recorder) recorder->Clock(passes_, seconds);
+        standInClock ? standInClock->Read(passes_) : platform_.SecondsSinceMidnight(*this);
+    if (watch) watch->Clock(passes_, seconds);
     return ClockReading(seconds);
   }
   void Reseed(double x) { random_.Reseed(x); }

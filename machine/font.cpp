@@ -1,4 +1,4 @@
-#include "console/font.h"
+#include "machine/font.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "console/music.h"
+#include "machine/music.h"
 
 #include <cctype>
 #include <cmath>

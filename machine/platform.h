@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/music.h"
+#include "machine/music.h"
 
 namespace snirkel {
 

@@ -1,12 +1,12 @@
-#include "console/screen.h"
+#include "machine/screen.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "console/font.h"
-#include "console/service_stop.h"
+#include "machine/font.h"
+#include "machine/service_stop.h"
 
 namespace snirkel {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/sdl/indexed_png.h"
+#include "picture/indexed_png.h"
 
 #include <png.h>
 

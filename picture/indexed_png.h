@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "console/screen.h"
+#include "machine/screen.h"
 
 namespace snirkel {
 

@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
-#include "console/host_file.h"
-#include "console/sdl/screenshot.h"
+#include "files/host_file.h"
+#include "picture/screenshot.h"
 
 namespace snirkel {
 namespace {

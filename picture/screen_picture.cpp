@@ -1,7 +1,7 @@
-#include "console/sdl/screen_picture.h"
+#include "picture/screen_picture.h"
 
-#include "console/saved_file.h"
-#include "console/sdl/indexed_png.h"
+#include "files/saved_file.h"
+#include "picture/indexed_png.h"
 
 namespace snirkel {
 

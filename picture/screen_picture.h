@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/screen.h"
+#include "machine/screen.h"
 
 namespace snirkel {
 

@@ -1,11 +1,11 @@
-#include "console/sdl/screenshot.h"
+#include "picture/screenshot.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "console/host_file.h"
-#include "console/sdl/indexed_png.h"
+#include "files/host_file.h"
+#include "picture/indexed_png.h"
 
 namespace snirkel {
 namespace {

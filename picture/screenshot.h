@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen.h"
+#include "machine/screen.h"
 
 namespace snirkel {
 

@@ -1,6 +1,6 @@
-#include "console/replay_events.h"
+#include "replay/events.h"
 
-#include "console/end_signal.h"
+#include "files/end_signal.h"
 
 namespace snirkel {
 

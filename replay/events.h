@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "console/host_loop.h"
-#include "console/replay_format.h"
+#include "host/host_loop.h"
+#include "replay/format.h"
 
 namespace snirkel {
 

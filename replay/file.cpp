@@ -1,4 +1,4 @@
-#include "console/replay_file.h"
+#include "replay/file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,8 +9,8 @@
 #include <system_error>
 #include <utility>
 
-#include "console/host_file.h"
-#include "console/utf8_path.h"
+#include "files/host_file.h"
+#include "files/utf8_path.h"
 
 namespace snirkel {
 namespace {

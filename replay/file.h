@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/replay_recorder.h"
+#include "replay/recorder.h"
 
 namespace snirkel {
 

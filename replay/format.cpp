@@ -1,4 +1,4 @@
-#include "console/replay_format.h"
+#include "replay/format.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "app/replay_load.h"
+#include "replay/load.h"
 
-#include "console/host_file.h"
+#include "files/host_file.h"
 
 namespace snirkel {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "console/replay_format.h"
+#include "replay/format.h"
 
 namespace snirkel {
 

@@ -1,19 +1,19 @@
-#include "app/replay_play.h"
+#include "replay/play.h"
 
-#include "app/playback_watch.h"
-#include "console/replay_events.h"
-#include "console/replayed_clock.h"
+#include "replay/events.h"
+#include "replay/replayed_clock.h"
+#include "replay/watch.h"
 
 namespace snirkel {
 
 PlaybackOutcome PlayReplay(const Replay& replay, Session& session, HostClock& clock,
                            HostEvents& hostEvents) {
   ReplayedClock replayedClock(replay.clocks);
-  session.console.replayedClock = &replayedClock;
+  session.console.standInClock = &replayedClock;
   ReplayEvents events(replay, hostEvents);
   PlaybackWatch watch(session);
   HostLoop(watch, clock, events).Run();
-  session.console.replayedClock = nullptr;
+  session.console.standInClock = nullptr;
   // The whole run played when the game ended by itself or the replay's end ended it.
   const bool wholeRun = !watch.EndedFromOutside() || events.ReachedEnd();
   PlaybackOutcome outcome{watch.Summary(events.ReachedEnd(), !replay.exitCode),

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "app/session.h"
-#include "console/host_loop.h"
-#include "console/replay_format.h"
+#include "host/host_loop.h"
+#include "host/session.h"
+#include "replay/format.h"
 
 namespace snirkel {
 

@@ -1,10 +1,10 @@
-#include "console/replay_recorder.h"
+#include "replay/recorder.h"
 
 #include <algorithm>
 #include <string>
 
-#include "console/clock_random.h"
-#include "console/replay_format.h"
+#include "machine/clock_random.h"
+#include "replay/format.h"
 
 namespace snirkel {
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/input.h"
+#include "machine/input.h"
+#include "machine/input_watch.h"
 
 namespace snirkel {
 
@@ -25,13 +26,13 @@ struct ReplayText : ReplaySink {
 
 // Turns what comes into the machine into a replay's lines. It sits where keys enter the
 // keyboard buffer and where the clock is read, never in a pass.
-class ReplayRecorder {
+class ReplayRecorder final : public InputWatch {
  public:
   explicit ReplayRecorder(ReplaySink& sink);
 
-  void Key(std::uint64_t pass, KeyText key);
+  void Key(std::uint64_t pass, KeyText key) override;
   // A clock reading, as the platform gave it (before it is cut to ticks).
-  void Clock(std::uint64_t pass, double seconds);
+  void Clock(std::uint64_t pass, double seconds) override;
   void End(std::uint64_t pass, int exitCode);
 
  private:

@@ -1,8 +1,8 @@
-#include "console/replayed_clock.h"
+#include "replay/replayed_clock.h"
 
 #include <string>
 
-#include "console/clock_random.h"
+#include "machine/clock_random.h"
 
 namespace snirkel {
 

@@ -5,18 +5,19 @@
 #include <optional>
 #include <vector>
 
-#include "console/replay_format.h"
+#include "machine/input_watch.h"
+#include "replay/format.h"
 
 namespace snirkel {
 
 // The clock of a replay: every read gives the tick the recorded run's read of that number
 // found. A read at another pass than in the record means the replay is not of this game;
 // the first such read is kept for the report, and the game goes on.
-class ReplayedClock {
+class ReplayedClock final : public StandInClock {
  public:
   explicit ReplayedClock(std::vector<ReplayClock> readings) : readings_(std::move(readings)) {}
 
-  double Read(std::uint64_t pass);
+  double Read(std::uint64_t pass) override;
   // The first read that did not fit the record; after the whole run (`wholeRun`), also a
   // recorded reading the game never made.
   std::optional<ReplayError> Mismatch(bool wholeRun) const;

@@ -1,4 +1,4 @@
-#include "app/playback_watch.h"
+#include "replay/watch.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/session.h"
-#include "console/host_loop.h"
+#include "host/host_loop.h"
+#include "host/session.h"
 
 namespace snirkel {
 

@@ -1,4 +1,4 @@
-#include "console/win32/command_line.h"
+#include "app/command_line.h"
 
 #include <windows.h>
 // shellapi.h takes its types from windows.h.
@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "console/win32/win32_failure.h"
+#include "files/win32/win32_failure.h"
 
 namespace snirkel {
 

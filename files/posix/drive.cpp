@@ -1,4 +1,4 @@
-#include "console/drive.h"
+#include "files/drive.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/posix/retry.h"
+#include "files/posix/retry.h"
 
 namespace snirkel {
 namespace {

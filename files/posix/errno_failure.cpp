@@ -1,4 +1,4 @@
-#include "console/posix/errno_failure.h"
+#include "files/posix/errno_failure.h"
 
 #include <cerrno>
 

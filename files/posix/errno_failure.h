@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/file_failure.h"
+#include "files/file_failure.h"
 
 namespace snirkel {
 

@@ -1,4 +1,4 @@
-#include "console/host_file.h"
+#include "files/host_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/bounded_read.h"
-#include "console/posix/errno_failure.h"
-#include "console/posix/retry.h"
+#include "files/bounded_read.h"
+#include "files/posix/errno_failure.h"
+#include "files/posix/retry.h"
 
 namespace snirkel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "console/end_signal.h"
+#include "files/end_signal.h"
 
 namespace snirkel {
 

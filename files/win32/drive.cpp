@@ -1,4 +1,4 @@
-#include "console/drive.h"
+#include "files/drive.h"
 
 #include <shlobj.h>
 #include <windows.h>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/win32/win32_failure.h"
+#include "files/win32/win32_failure.h"
 
 namespace snirkel {
 namespace {

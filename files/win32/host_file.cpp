@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "console/bounded_read.h"
-#include "console/host_file.h"
-#include "console/win32/win32_failure.h"
+#include "files/bounded_read.h"
+#include "files/host_file.h"
+#include "files/win32/win32_failure.h"
 
 namespace snirkel {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/win32/win32_failure.h"
+#include "files/win32/win32_failure.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "console/sdl/sdl_platform.h"
+#include "host/desktop/desktop_host.h"
 
 #include <SDL.h>
 
@@ -10,17 +10,17 @@
 #include <ctime>
 #include <optional>
 
-#include "console/end_signal.h"
-#include "console/sdl/display_loss.h"
-#include "console/sdl/event_wait.h"
-#include "console/sdl/game_pads.h"
-#include "console/sdl/key_map.h"
-#include "console/sdl/screenshot.h"
-#include "console/sdl/signals.h"
-#include "console/sdl/tone_output.h"
-#include "console/sdl/window_state.h"
-#include "console/sdl/window_view.h"
-#include "console/steady_clock.h"
+#include "files/end_signal.h"
+#include "host/desktop/display_loss.h"
+#include "host/desktop/event_wait.h"
+#include "host/desktop/game_pads.h"
+#include "host/desktop/key_map.h"
+#include "host/desktop/signals.h"
+#include "host/desktop/tone_output.h"
+#include "host/desktop/window_state.h"
+#include "host/desktop/window_view.h"
+#include "host/steady_clock.h"
+#include "picture/screenshot.h"
 
 namespace snirkel {
 namespace {

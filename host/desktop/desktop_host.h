@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "console/host_loop.h"
-#include "console/platform.h"
-#include "console/screen.h"
+#include "host/host_loop.h"
+#include "machine/platform.h"
+#include "machine/screen.h"
 
 namespace snirkel {
 

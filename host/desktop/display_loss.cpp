@@ -1,4 +1,4 @@
-#include "console/sdl/display_loss.h"
+#include "host/desktop/display_loss.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

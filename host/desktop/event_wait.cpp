@@ -1,11 +1,11 @@
-#include "console/sdl/event_wait.h"
+#include "host/desktop/event_wait.h"
 
 #include <SDL_syswm.h>
 
 #include <algorithm>
 #include <climits>
 
-#include "console/sdl/signals.h"
+#include "host/desktop/signals.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(__unix__)
 #define SNIRKEL_POLL_X11 1

@@ -1,4 +1,4 @@
-#include "console/sdl/game_pads.h"
+#include "host/desktop/game_pads.h"
 
 #include <algorithm>
 #include <array>

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/input.h"
-#include "console/pad_input.h"
+#include "host/pad_input.h"
+#include "machine/input.h"
 
 namespace snirkel {
 

@@ -1,10 +1,10 @@
-#include "console/sdl/key_map.h"
+#include "host/desktop/key_map.h"
 
 #include <cstdint>
 #include <optional>
 
-#include "console/cp437.h"
-#include "console/utf8.h"
+#include "machine/cp437.h"
+#include "machine/utf8.h"
 
 namespace snirkel {
 namespace {

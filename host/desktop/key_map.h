@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/input.h"
+#include "machine/input.h"
 
 namespace snirkel {
 

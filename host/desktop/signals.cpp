@@ -1,9 +1,9 @@
-#include "console/sdl/signals.h"
+#include "host/desktop/signals.h"
 
 #include <csignal>
 #include <initializer_list>
 
-#include "console/end_signal.h"
+#include "files/end_signal.h"
 
 #if defined(__unix__)
 #include <fcntl.h>

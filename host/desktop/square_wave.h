@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/music.h"
+#include "machine/music.h"
 
 namespace snirkel {
 

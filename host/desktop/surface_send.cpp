@@ -1,4 +1,4 @@
-#include "console/sdl/surface_send.h"
+#include "host/desktop/surface_send.h"
 
 #include <SDL_syswm.h>
 

@@ -1,4 +1,4 @@
-#include "console/sdl/tone_output.h"
+#include "host/desktop/tone_output.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "console/music.h"
-#include "console/sdl/square_wave.h"
+#include "host/desktop/square_wave.h"
+#include "machine/music.h"
 
 namespace snirkel {
 

@@ -1,8 +1,8 @@
-#include "console/sdl/window_state.h"
+#include "host/desktop/window_state.h"
 
 #include <charconv>
 
-#include "console/host_file.h"
+#include "files/host_file.h"
 
 namespace snirkel {
 namespace {

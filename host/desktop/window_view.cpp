@@ -1,11 +1,11 @@
-#include "console/sdl/window_view.h"
+#include "host/desktop/window_view.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include "console/sdl/display_loss.h"
+#include "host/desktop/display_loss.h"
 
 namespace snirkel {
 namespace {

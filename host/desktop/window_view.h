@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
-#include "console/sdl/surface_send.h"
-#include "console/sdl/window_state.h"
+#include "host/desktop/surface_send.h"
+#include "host/desktop/window_state.h"
+#include "machine/screen.h"
 
 namespace snirkel {
 

@@ -1,4 +1,4 @@
-#include "console/headless/headless_platform.h"
+#include "host/headless/headless_host.h"
 
 namespace snirkel {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/platform.h"
+#include "machine/console.h"
+#include "machine/platform.h"
 
 namespace snirkel {
 

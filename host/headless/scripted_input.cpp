@@ -1,4 +1,4 @@
-#include "console/headless/scripted_input.h"
+#include "host/headless/scripted_input.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/host_loop.h"
+#include "host/host_loop.h"
 
 namespace snirkel {
 

@@ -1,4 +1,4 @@
-#include "console/web/canvas_view.h"
+#include "host/web/canvas_view.h"
 
 #include <emscripten.h>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/screen.h"
+#include "machine/screen.h"
 
 namespace snirkel {
 

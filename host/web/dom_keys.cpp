@@ -1,11 +1,11 @@
-#include "console/web/dom_keys.h"
+#include "host/web/dom_keys.h"
 
 #include <array>
 #include <optional>
 #include <utility>
 
-#include "console/cp437.h"
-#include "console/utf8.h"
+#include "machine/cp437.h"
+#include "machine/utf8.h"
 
 namespace snirkel {
 namespace {

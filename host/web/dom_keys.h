@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/input.h"
+#include "machine/input.h"
 
 namespace snirkel {
 

@@ -1,4 +1,4 @@
-#include "console/web/web_platform.h"
+#include "host/web/web_host.h"
 
 #include <emscripten.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "console/console.h"
-#include "console/host_loop.h"
-#include "console/platform.h"
+#include "host/host_loop.h"
+#include "machine/console.h"
+#include "machine/platform.h"
 
 namespace snirkel {
 

@@ -1,7 +1,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
-#include "console/sdl/screenshot.h"
+#include "picture/screenshot.h"
 
 namespace snirkel {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <map>
 
-#include "console/sdl/screen_picture.h"
+#include "picture/screen_picture.h"
 #include "tests/support/png_file.h"
 
 namespace snirkel::testing {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
+#include "machine/screen.h"
 
 namespace snirkel::testing {
 

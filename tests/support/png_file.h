@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
+#include "machine/screen.h"
 #include "tests/support/picture.h"
 
 namespace snirkel::testing {

@@ -1,4 +1,4 @@
-#include "console/checkpoint_store.h"
+#include "machine/checkpoint_store.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,11 +19,11 @@
 #include <iterator>
 #include <string>
 
-#include "console/end_signal.h"
-#include "console/file_failure.h"
-#include "console/posix/errno_failure.h"
-#include "console/posix/retry.h"
-#include "console/service_stop.h"
+#include "files/end_signal.h"
+#include "files/file_failure.h"
+#include "files/posix/errno_failure.h"
+#include "files/posix/retry.h"
+#include "machine/service_stop.h"
 #include "tests/support/temp_dir.h"
 
 namespace snirkel {

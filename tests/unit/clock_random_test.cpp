@@ -1,4 +1,4 @@
-#include "console/clock_random.h"
+#include "machine/clock_random.h"
 
 #include <gtest/gtest.h>
 

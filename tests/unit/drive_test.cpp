@@ -1,4 +1,4 @@
-#include "console/drive.h"
+#include "files/drive.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "console/checkpoint_store.h"
-#include "console/dos_path.h"
-#include "console/service_stop.h"
+#include "files/dos_path.h"
 #include "game/checkpoint_file.h"
+#include "machine/checkpoint_store.h"
+#include "machine/service_stop.h"
 #include "tests/support/temp_dir.h"
 
 namespace snirkel {

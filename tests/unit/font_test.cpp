@@ -1,4 +1,4 @@
-#include "console/font.h"
+#include "machine/font.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/cp437.h"
+#include "machine/cp437.h"
 
 namespace snirkel {
 namespace {

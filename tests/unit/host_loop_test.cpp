@@ -1,6 +1,6 @@
 // The host loop on a fake clock, fake events and a fake game: which passes run at each
 // wake-up, when the steps come, and the pass at which each key is taken.
-#include "console/host_loop.h"
+#include "host/host_loop.h"
 
 #include <gtest/gtest.h>
 

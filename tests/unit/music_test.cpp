@@ -1,4 +1,4 @@
-#include "console/music.h"
+#include "machine/music.h"
 
 #include <gtest/gtest.h>
 

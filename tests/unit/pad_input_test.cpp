@@ -1,4 +1,4 @@
-#include "console/pad_input.h"
+#include "host/pad_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The keys the window keeps for itself, and only those.
 #include <gtest/gtest.h>
 
-#include "console/sdl/key_map.h"
+#include "host/desktop/key_map.h"
 
 namespace snirkel {
 namespace {

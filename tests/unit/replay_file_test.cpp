@@ -1,5 +1,3 @@
-#include "console/replay_file.h"
-
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "replay/file.h"
 #include "tests/support/temp_dir.h"
 
 namespace snirkel {

@@ -1,11 +1,10 @@
-#include "console/replay_format.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "console/replay_recorder.h"
+#include "replay/format.h"
+#include "replay/recorder.h"
 
 namespace snirkel {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "app/drive_setup.h"
 #include "app/replay_headless.h"
-#include "app/replay_load.h"
+#include "replay/load.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"

@@ -1,11 +1,11 @@
-#include "console/screen.h"
+#include "machine/screen.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
-#include "console/service_stop.h"
+#include "machine/service_stop.h"
 
 namespace snirkel {
 namespace {

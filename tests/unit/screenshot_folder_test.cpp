@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "console/sdl/screenshot.h"
+#include "picture/screenshot.h"
 #include "tests/support/temp_dir.h"
 
 namespace snirkel::testing {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/sdl/key_map.h"
+#include "host/desktop/key_map.h"
 
 namespace snirkel {
 namespace {

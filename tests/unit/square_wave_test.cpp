@@ -1,4 +1,4 @@
-#include "console/sdl/square_wave.h"
+#include "host/desktop/square_wave.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The speaker sleeps between tones: its device closed, no audio thread, and it wakes for
 // the next tone and for a held tone let go.
-#include "console/sdl/tone_output.h"
+#include "host/desktop/tone_output.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

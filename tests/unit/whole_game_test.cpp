@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "console/music.h"
+#include "machine/music.h"
 #include "tests/support/golden.h"
 #include "tests/support/scenario.h"
 #include "tools/autopilot/autopilot.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "console/sdl/window_state.h"
+#include "host/desktop/window_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace snirkel::testing {

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "app/replay_headless.h"
-#include "app/replay_load.h"
-#include "console/dos_path.h"
-#include "console/drive.h"
+#include "files/dos_path.h"
+#include "files/drive.h"
 #include "game/checkpoint_file.h"
+#include "replay/load.h"
 
 namespace {
 

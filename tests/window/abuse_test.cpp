@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "console/music.h"
-#include "console/sdl/tone_output.h"
+#include "host/desktop/tone_output.h"
+#include "machine/music.h"
 #include "tests/window/window_fixture.h"
 
 namespace snirkel::testing {

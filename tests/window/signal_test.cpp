@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "console/end_signal.h"
-#include "console/sdl/event_wait.h"
-#include "console/sdl/signals.h"
+#include "files/end_signal.h"
+#include "host/desktop/event_wait.h"
+#include "host/desktop/signals.h"
 #include "tests/window/window_fixture.h"
 
 // The leak checker of an address-sanitizer build: what SDL's libraries keep until the

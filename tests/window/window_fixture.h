@@ -35,8 +35,8 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
 #include "game/game_state.h"
+#include "machine/screen.h"
 #include "tests/support/golden.h"
 #include "tests/support/picture.h"
 #include "tests/support/temp_dir.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/screen.h"
+#include "machine/screen.h"
 
 namespace snirkel::testing {
 namespace {

@@ -1,6 +1,6 @@
 // The arguments as the wide command line holds them, in UTF-8: names outside the system's
 // code page come through whole.
-#include "console/win32/command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "app/drive_setup.h"
-#include "console/checkpoint_store.h"
-#include "console/drive.h"
-#include "console/file_failure.h"
-#include "console/service_stop.h"
-#include "console/win32/win32_failure.h"
+#include "files/drive.h"
+#include "files/file_failure.h"
+#include "files/win32/win32_failure.h"
+#include "machine/checkpoint_store.h"
+#include "machine/service_stop.h"
 #include "tests/support/temp_dir.h"
 
 namespace snirkel {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/input.h"
-#include "console/screen.h"
+#include "machine/input.h"
+#include "machine/screen.h"
 
 namespace snirkel::autopilot {
 

@@ -10,9 +10,9 @@
 
 #include "app/headless_game.h"
 #include "app/scratch_folder.h"
-#include "console/replay_recorder.h"
-#include "console/saved_file.h"
-#include "console/sdl/screen_picture.h"
+#include "files/saved_file.h"
+#include "picture/screen_picture.h"
+#include "replay/recorder.h"
 #include "tools/autopilot/autopilot.h"
 
 namespace {
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     // Kept in memory and written whole at the end, as the picture is.
     snirkel::ReplayText replay;
     std::optional<snirkel::ReplayRecorder> recorder;
-    if (!options.record.empty()) game.console().recorder = &recorder.emplace(replay);
+    if (!options.record.empty()) game.console().watch = &recorder.emplace(replay);
     // Recorded too, to show what recording costs a pass: nothing.
     if (options.idle > 0) {
       const int exitCode = RunIdle(game, options.idle);

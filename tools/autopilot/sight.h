@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/screen.h"
+#include "machine/screen.h"
 
 namespace snirkel::autopilot {
 

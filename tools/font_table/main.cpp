@@ -19,8 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/utf8.h"
+#include "machine/cp437.h"
+#include "machine/utf8.h"
 
 namespace snirkel {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
-#include "console/sdl/indexed_png.h"
+#include "machine/screen.h"
+#include "picture/indexed_png.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/session.h"
-#include "console/dos_path.h"
-#include "console/drive.h"
-#include "console/sdl/sdl_platform.h"
+#include "files/dos_path.h"
+#include "files/drive.h"
 #include "game/checkpoint_file.h"
+#include "host/desktop/desktop_host.h"
+#include "host/session.h"
 
 namespace {
 

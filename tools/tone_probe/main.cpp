@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "console/console.h"
-#include "console/sdl/sdl_platform.h"
+#include "host/desktop/desktop_host.h"
+#include "machine/console.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
+#include "host/desktop/signals.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <windows.h>
 
 #include <cstdio>
 
-#include "console/end_signal.h"
-#include "console/sdl/signals.h"
+#include "files/end_signal.h"
 
 namespace snirkel {
 namespace {
