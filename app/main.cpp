@@ -21,7 +21,7 @@
 #include "version.h"
 
 #ifdef _WIN32
-#include "app/command_line.h"
+#include "app/arguments.h"
 #endif
 
 namespace {

@@ -17,7 +17,7 @@ for file in "$exe" "$probe" ${older:+"$older"}; do
     exit 1
   fi
 done
-export SNIRKEL_WINE=$PWD/tests/wine/wine.sh
+export SNIRKEL_WINE=$PWD/tests/windows/wine.sh
 export SNIRKEL_WINE_PREFIX=$PWD/build/release/wine-bench-prefix
 "$SNIRKEL_WINE" fresh "$SNIRKEL_WINE_PREFIX"
 trap '"$SNIRKEL_WINE" stop "$SNIRKEL_WINE_PREFIX"' EXIT

@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "app/arguments.h"
 
 #include <windows.h>
 // shellapi.h takes its types from windows.h.

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
-#include "tests/window/child_process.h"
+#include "tests/window/fixture/child_process.h"
 #include "version.h"
 
 namespace snirkel::testing {

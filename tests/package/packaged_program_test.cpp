@@ -8,8 +8,8 @@
 
 #include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
-#include "tests/window/child_process.h"
-#include "tests/window/window_fixture.h"
+#include "tests/window/fixture/child_process.h"
+#include "tests/window/fixture/window_fixture.h"
 #include "version.h"
 
 namespace snirkel::testing {

@@ -1,9 +1,9 @@
+#include "host/desktop/key_map.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "host/desktop/key_map.h"
 
 namespace snirkel {
 namespace {

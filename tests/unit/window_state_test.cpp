@@ -1,4 +1,6 @@
 // The file that keeps the window's place between runs: a strict reader, a safe writer.
+#include "host/desktop/window_state.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "host/desktop/window_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace snirkel::testing {

@@ -1,7 +1,7 @@
 // How large the window shows the screen on a display of a given size.
-#include <gtest/gtest.h>
-
 #include "host/desktop/window_view.h"
+
+#include <gtest/gtest.h>
 
 namespace snirkel {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "host/desktop/tone_output.h"
 #include "machine/music.h"
-#include "tests/window/window_fixture.h"
+#include "tests/window/fixture/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {

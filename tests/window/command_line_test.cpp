@@ -12,7 +12,7 @@
 #include <tuple>
 
 #include "tests/support/png_file.h"
-#include "tests/window/window_fixture.h"
+#include "tests/window/fixture/window_fixture.h"
 #include "version.h"
 
 namespace snirkel::testing {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/window/nested_compositor.h"
-#include "tests/window/window_fixture.h"
+#include "tests/window/fixture/nested_compositor.h"
+#include "tests/window/fixture/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/window/window_fixture.h"
+#include "tests/window/fixture/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {

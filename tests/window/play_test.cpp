@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "tests/support/saved_fields.h"
-#include "tests/window/window_fixture.h"
+#include "tests/window/fixture/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {

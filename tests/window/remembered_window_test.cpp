@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/window/window_fixture.h"
+#include "tests/window/fixture/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {

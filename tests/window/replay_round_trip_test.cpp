@@ -11,7 +11,7 @@
 
 #include "tests/support/golden.h"
 #include "tests/support/png_file.h"
-#include "tests/window/window_fixture.h"
+#include "tests/window/fixture/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {

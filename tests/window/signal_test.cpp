@@ -18,7 +18,7 @@
 #include "files/end_signal.h"
 #include "host/desktop/event_wait.h"
 #include "host/desktop/signals.h"
-#include "tests/window/window_fixture.h"
+#include "tests/window/fixture/window_fixture.h"
 
 // The leak checker of an address-sanitizer build: what SDL's libraries keep until the
 // process ends, as for the programs the tests start (third_party_leaks.supp).

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/window/window_fixture.h"
+#include "tests/window/fixture/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {

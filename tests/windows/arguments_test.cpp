@@ -1,6 +1,6 @@
 // The arguments as the wide command line holds them, in UTF-8: names outside the system's
 // code page come through whole.
-#include "app/command_line.h"
+#include "app/arguments.h"
 
 #include <gtest/gtest.h>
 

@@ -32,9 +32,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/window/child_process.h"
-#include "tests/window/virtual_display.h"
-#include "tests/window/x_client.h"
+#include "tests/window/fixture/child_process.h"
+#include "tests/window/fixture/virtual_display.h"
+#include "tests/window/fixture/x_client.h"
 
 namespace {
 

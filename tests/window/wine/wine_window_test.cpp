@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tests/support/png_file.h"
-#include "tests/window/window_fixture.h"
+#include "tests/window/fixture/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {
