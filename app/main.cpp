@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/arguments.h"
 #include "app/drive_setup.h"
 #include "app/options.h"
 #include "app/replay_headless.h"
@@ -19,10 +20,6 @@
 #include "replay/load.h"
 #include "replay/play.h"
 #include "version.h"
-
-#ifdef _WIN32
-#include "app/arguments.h"
-#endif
 
 namespace {
 
@@ -109,12 +106,8 @@ int Watch(const snirkel::Options& options, const snirkel::Replay& replay) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
   const std::vector<std::string> utf8 = snirkel::Utf8Arguments(argc, argv);
   const std::vector<std::string_view> args(utf8.begin() + (utf8.empty() ? 0 : 1), utf8.end());
-#else
-  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-#endif
   snirkel::Options options;
   std::string error;
   if (!snirkel::ParseOptions(args, options, error)) {

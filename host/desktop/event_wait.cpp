@@ -3,7 +3,6 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
-#include <climits>
 
 #include "host/desktop/signals.h"
 
@@ -18,13 +17,8 @@ namespace snirkel {
 namespace {
 
 constexpr std::int64_t kNanosPerMilli = 1'000'000;
-#if defined(_WIN32)
-// SDL takes its time-out in an int of milliseconds.
-constexpr std::int64_t kLongestNanos = std::int64_t{INT_MAX} * kNanosPerMilli;
-#else
 // The fallback cannot watch for signals: it looks for one at least this often.
 constexpr std::int64_t kFallbackLookNanos = 500 * kNanosPerMilli;
-#endif
 
 }  // namespace
 
@@ -63,14 +57,8 @@ bool EventWait::Wait(std::optional<std::int64_t> nanos) {
     return ppoll(watched, count, nanos ? &timeout : nullptr, nullptr) != 0;
   }
 #endif
-#if defined(_WIN32)
-  // Windows' end events push an SDL event, which ends SDL's wait: no need to look for them.
-  if (!nanos) return SDL_WaitEvent(nullptr) == 1;
-  const std::int64_t wait = std::clamp<std::int64_t>(*nanos, 0, kLongestNanos);
-#else
   const std::int64_t wait =
       std::clamp<std::int64_t>(nanos.value_or(kFallbackLookNanos), 0, kFallbackLookNanos);
-#endif
   // In whole milliseconds, rounded up: a wait that ends early only comes back for the rest.
   const int millis = static_cast<int>((wait + kNanosPerMilli - 1) / kNanosPerMilli);
   return (millis > 0 ? SDL_WaitEventTimeout(nullptr, millis) : SDL_PollEvent(nullptr)) == 1;

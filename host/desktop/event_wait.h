@@ -10,8 +10,8 @@ namespace snirkel {
 // Sleeping until input or an end signal may have come, or a time-out. On X11 (POSIX) this
 // polls the server's socket and the end signals' pipe itself: SDL makes a dozen system calls
 // every time it looks at the connection, and it would not wake for a signal. Elsewhere SDL
-// does the waiting: on Windows the end events wake it with an event of their own, and the
-// portable fallback looks now and then for a signal.
+// does the waiting: on Windows (win32/event_wait.cpp) the end events wake it with an event
+// of their own, and the portable fallback looks now and then for a signal.
 class EventWait {
  public:
   explicit EventWait(SDL_Window* window);
