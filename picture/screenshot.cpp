@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/host_file.h"
+#include "files/numbered_file.h"
 #include "picture/indexed_png.h"
 
 namespace snirkel {
@@ -16,29 +17,21 @@ constexpr int kMaxNumber = 999;
 }  // namespace
 
 std::string ScreenshotName(const std::tm& local, int number) {
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-  std::string name = std::string("snirkel-") + stamp;
-  if (number > 0) name += "-" + std::to_string(number);
-  return name + ".png";
+  return TimeName("snirkel-", local, number, ".png");
 }
 
 std::optional<std::string> SaveScreenshot(const Screen& screen, const std::string& folder,
                                           std::time_t when, std::string& error) {
   std::string png;
   if (!EncodeScreenPng(screen, png, error)) return std::nullopt;
-  std::tm local{};
-  localtime_r(&when, &local);
+  const std::tm local = LocalTime(when);
   std::string path;
-  std::FILE* out = nullptr;
-  for (int number = 0; number <= kMaxNumber && out == nullptr; ++number) {
-    path = folder + "/" + ScreenshotName(local, number);
-    bool taken = false;
-    out = CreateNewFile(path, taken, error);
-    if (out == nullptr && !taken) return std::nullopt;
-  }
+  bool allTaken = false;
+  std::FILE* out =
+      CreateNumberedFile([&](int number) { return folder + "/" + ScreenshotName(local, number); },
+                         kMaxNumber, path, allTaken, error);
   if (out == nullptr) {
-    error = "every name for " + ScreenshotName(local, 0) + " is taken in " + folder;
+    if (allTaken) error = "every name for " + ScreenshotName(local, 0) + " is taken in " + folder;
     return std::nullopt;
   }
   const bool written =

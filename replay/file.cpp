@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "files/host_file.h"
+#include "files/numbered_file.h"
 #include "files/utf8_path.h"
 
 namespace snirkel {
@@ -45,24 +45,10 @@ std::optional<std::pair<std::string, int>> NameOrder(std::string_view name) {
   return std::pair(std::string(stamp), number);
 }
 
-std::tm LocalTime(std::time_t when) {
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &when);
-#else
-  localtime_r(&when, &local);
-#endif
-  return local;
-}
-
 }  // namespace
 
 std::string ReplayName(const std::tm& local, int number) {
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-  std::string name = stamp;
-  if (number > 0) name += "-" + std::to_string(number);
-  return name + std::string(kExtension);
+  return TimeName("", local, number, kExtension);
 }
 
 std::vector<std::string> ReplaysToRemove(std::vector<std::string> names, std::size_t keep) {
@@ -96,15 +82,15 @@ std::unique_ptr<ReplayFile> ReplayFile::Create(const std::string& stateFolder, s
     fs::remove(folder / old, failure);
   }
   const std::tm local = LocalTime(when);
-  for (int number = 0; number <= kMaxNumber; ++number) {
-    const fs::path path = folder / ReplayName(local, number);
-    bool taken = false;
-    std::FILE* file = CreateNewFile(Utf8FromPath(path), taken, error);
-    if (taken) continue;
-    if (file == nullptr) return nullptr;
-    return std::make_unique<ReplayFile>(file, Utf8FromPath(path));
+  std::string path;
+  bool allTaken = false;
+  std::FILE* file = CreateNumberedFile(
+      [&](int number) { return Utf8FromPath(folder / ReplayName(local, number)); }, kMaxNumber,
+      path, allTaken, error);
+  if (file != nullptr) return std::make_unique<ReplayFile>(file, path);
+  if (allTaken) {
+    error = "every name for " + ReplayName(local, 0) + " is taken in " + Utf8FromPath(folder);
   }
-  error = "every name for " + ReplayName(local, 0) + " is taken in " + Utf8FromPath(folder);
   return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "files/end_signal.h"
+#include "files/numbered_file.h"
 #include "host/desktop/display_loss.h"
 #include "host/desktop/event_wait.h"
 #include "host/desktop/game_pads.h"
@@ -318,8 +319,7 @@ double SdlPlatform::SecondsSinceMidnight(const Console&) {
   const system_clock::time_point now = system_clock::now();
   const auto whole = floor<seconds>(now);
   const std::time_t time = system_clock::to_time_t(whole);
-  std::tm local{};
-  localtime_r(&time, &local);
+  const std::tm local = LocalTime(time);
   const double fraction = duration<double>(now - whole).count();
   return (local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec + fraction;
 }
