@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "files/end_signal.h"
 #include "game/checked.h"
 #include "game/game_state.h"
 #include "machine/checkpoint_store.h"

@@ -4,6 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+// The other way a service stops the program, EndSignalStop, for the game's trampoline.
+#include "files/end_signal.h"
+
 namespace snirkel {
 
 // A console service that cannot go on stops the program through the error stop.

@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# The dependency rule, checked on every include of the tree:
-#   game/            includes only game/, the console's core (console/*.h) and the standard
-#                    library: no platform header, no backend.
-#   console/*        the core: only itself, its generated tables and the C/C++ libraries;
-#                    no SDL or emscripten header, no backend, nothing of game/ or app/.
-#   console/<host>/  a backend (sdl, web, headless, posix, win32): the core and itself only,
-#                    never another backend, game/ or app/.
-# Prints each include that breaks it and fails; silent when all is well.
+# The dependency rule, one line a folder, checked on every include of the tree. Dependencies
+# point one way, app -> replay -> host -> game -> machine -> files, and picture beside host:
+#   files/           only itself: the host's file services sit under everything else.
+#   files/<host>/    (posix, win32) files/ and itself, never the other host's variant.
+#   machine/         itself and files/: the PC the game calls, with no host in it.
+#   game/            itself and machine/, and only the C++ library: no platform header.
+#   host/            (the loop, the session, the pads) itself, game/, machine/, files/;
+#                    no SDL or emscripten header and none of the hosts below it.
+#   host/<kind>/     (desktop, web, headless) itself, host/, machine/, files/, and picture/
+#                    for the desktop; never another host, the game, the replay or app/. SDL
+#                    only in desktop/, emscripten only in web/.
+#   picture/         itself, machine/ and files/, and libpng: no host, no game.
+#   replay/          itself, host/, game/, machine/, files/: no host below host/, no app/.
+#   app/, tools/, tests/, bench/, fuzz/: anything.
+# Everywhere, a win32/ folder's variants are included only from their own folder's variants.
+# Prints each include that breaks a rule and fails; silent when all is well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,39 +34,63 @@ includes() {
     sed -E 's/^([^:]+:[0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*([<"][^">]*[">]).*/\1:\2/'
 }
 
-while IFS= read -r hit; do
-  where=${hit%:*} name=${hit##*:}
-  case $name in
-    \"game/*.h\") ;;
-    \"console/*/*\") complain "$where" "game/ includes a backend: $name" ;;
-    \"console/*.h\") ;;
-    \<*/*\> | \<*.h\>) complain "$where" "game/ includes a platform header: $name" ;;
-    \<*\>) ;;
-    *) complain "$where" "game/ includes $name, outside game/ and console/" ;;
-  esac
-done < <(includes game)
-
-while IFS= read -r hit; do
-  where=${hit%:*} name=${hit##*:}
-  case $name in
-    \<SDL* | \<emscripten*) complain "$where" "the console core includes $name" ;;
-    \"console/*/*\") complain "$where" "the console core includes a backend: $name" ;;
-    \"console/*\" | \"font_cp437.inc\" | \"version.h\" | \<*\>) ;;
-    *) complain "$where" "the console core includes $name, outside console/" ;;
-  esac
-done < <(includes console top)
-
-for backend in console/*/; do
-  backend=${backend%/}
+# rule FOLDER LEVEL SYSTEM ALLOWED...: every "quoted" include of FOLDER's files (only its own
+# level when LEVEL is "top") names a header in one of the ALLOWED folders (not below it), or
+# is one of the ALLOWED generated files; SYSTEM says which
+# <angle> includes may be: "std" only the C++ and C library (no slash, no .h but the C ones'
+# own), "any" anything but SDL and emscripten, "sdl" or "emscripten" that one too, "png"
+# libpng too.
+rule() {
+  local folder=$1 level=$2 system=$3
+  shift 3
+  local hit where name ok allowed
   while IFS= read -r hit; do
     where=${hit%:*} name=${hit##*:}
     case $name in
-      \"$backend/*\") ;;
-      \"console/*/*\") complain "$where" "${backend#console/} includes another backend: $name" ;;
-      \"console/*\" | \"font_cp437.inc\" | \"version.h\" | \<*\>) ;;
-      *) complain "$where" "${backend#console/} includes $name, outside the console" ;;
+      \<*)
+        case $name in
+          \<SDL*) [[ $system == sdl ]] || complain "$where" "$folder/ includes SDL: $name" ;;
+          \<emscripten*)
+            [[ $system == emscripten ]] || complain "$where" "$folder/ includes $name" ;;
+          \<png.h\>) [[ $system == png ]] || complain "$where" "$folder/ includes $name" ;;
+          \<*/* | \<*.h\>)
+            if [[ $system == std ]]; then
+              complain "$where" "$folder/ includes a platform header: $name"
+            fi
+            ;;
+        esac
+        ;;
+      *)
+        name=${name#\"} name=${name%\"} ok=false
+        for allowed in "$@"; do
+          if [[ $name == "$allowed" || ${name%/*} == "$allowed" ]]; then ok=true; fi
+        done
+        $ok || complain "$where" "$folder/ includes \"$name\", which its rule does not allow"
+        ;;
     esac
-  done < <(includes "$backend")
+  done < <(includes "$folder" "$level")
+}
+
+rule files top any files version.h
+rule files/posix all any files files/posix
+rule files/win32 all any files files/win32
+rule machine all any machine files font_cp437.inc version.h
+rule game all std game machine
+rule host top any host game machine files
+rule host/desktop all sdl host/desktop host/desktop/win32 host machine files picture
+rule host/web all emscripten host/web host machine files
+rule host/headless all any host/headless host machine files
+rule picture all png picture picture/win32 machine files
+rule replay all any replay host game machine files
+
+# A Windows variant's own header (a win32/ folder's) is for Windows-only files alone.
+for folder in app files game host machine picture replay tests tools; do
+  while IFS= read -r hit; do
+    where=${hit%:*} name=${hit##*:}
+    if [[ $name == \"*/win32/* && $where != */win32/* ]]; then
+      complain "$where" "includes $name, a Windows variant's own header, outside win32/"
+    fi
+  done < <(includes "$folder")
 done
 
 exit $status

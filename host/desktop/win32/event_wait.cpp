@@ -14,7 +14,9 @@ constexpr std::int64_t kLongestNanos = std::int64_t{INT_MAX} * kNanosPerMilli;
 
 EventWait::EventWait(SDL_Window*) {}
 
-bool EventWait::HeldBack() const { return true; }
+bool EventWait::HeldBack() const {
+  return true;
+}
 
 bool EventWait::Wait(std::optional<std::int64_t> nanos) {
   // Windows' end events push an SDL event, which ends SDL's wait: no need to look for them.
