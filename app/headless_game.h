@@ -11,8 +11,8 @@ namespace snirkel {
 // The whole program on the test machine, for tests, tools and benchmarks.
 struct HeadlessGame {
   explicit HeadlessGame(std::string checkpointHostPath,
-                        double startSecondsSinceMidnight = HeadlessPlatform::kNoon)
-      : platform(startSecondsSinceMidnight), session(platform, std::move(checkpointHostPath)) {}
+                        double startSecondsSinceMidnight = HeadlessHost::kNoon)
+      : host(startSecondsSinceMidnight), session(host, std::move(checkpointHostPath)) {}
 
   // The key waits in the keyboard buffer now, for whichever poll comes next; false when the
   // buffer was full.
@@ -30,7 +30,7 @@ struct HeadlessGame {
   GameState& state() { return session.game.g; }
   Routine routine() const { return session.routine; }
 
-  HeadlessPlatform platform;
+  HeadlessHost host;
   Session session;
   ScriptedInput script;
 };

@@ -45,8 +45,8 @@ std::optional<std::string> StateFolder(const snirkel::Options& options, std::str
   return snirkel::Utf8FromPath(snirkel::PathFromUtf8(*root).parent_path());
 }
 
-snirkel::SdlOptions WindowOptions(const snirkel::Options& options) {
-  snirkel::SdlOptions sdl;
+snirkel::DesktopOptions WindowOptions(const snirkel::Options& options) {
+  snirkel::DesktopOptions sdl;
   sdl.paced = kPaced;
   sdl.fullscreen = options.fullscreen.value_or(false);
   sdl.scale = options.scale;
@@ -55,7 +55,7 @@ snirkel::SdlOptions WindowOptions(const snirkel::Options& options) {
 }
 
 // Records every game into the state folder's replays; without a file it is still played.
-int PlayAndRecord(snirkel::Session& session, snirkel::SdlHost& host,
+int PlayAndRecord(snirkel::Session& session, snirkel::DesktopHost& host,
                   const std::string& stateFolder) {
   std::string error;
   std::unique_ptr<snirkel::ReplayFile> file =
@@ -78,9 +78,9 @@ int Play(const snirkel::Options& options) {
   const std::optional<std::string> checkpointPath = snirkel::PrepareCheckpoint(*stateFolder, error);
   if (!checkpointPath) return Fail(error);
 
-  snirkel::SdlOptions sdl = WindowOptions(options);
+  snirkel::DesktopOptions sdl = WindowOptions(options);
   sdl.stateFolder = *stateFolder;
-  std::unique_ptr<snirkel::SdlHost> host = snirkel::CreateSdlHost(sdl, error);
+  std::unique_ptr<snirkel::DesktopHost> host = snirkel::CreateDesktopHost(sdl, error);
   if (!host) return Fail(error);
   snirkel::Session session(*host, *checkpointPath);
   host->Show(session.console.screen);
@@ -93,7 +93,8 @@ int Watch(const snirkel::Options& options, const snirkel::Replay& replay) {
   std::string error;
   snirkel::ReplayDrive drive;
   if (!snirkel::PrepareReplayDrive(options, drive, error)) return Fail(error);
-  std::unique_ptr<snirkel::SdlHost> host = snirkel::CreateSdlHost(WindowOptions(options), error);
+  std::unique_ptr<snirkel::DesktopHost> host =
+      snirkel::CreateDesktopHost(WindowOptions(options), error);
   if (!host) return Fail(error);
   snirkel::Session session(*host, drive.checkpointPath);
   host->Show(session.console.screen);

@@ -35,7 +35,7 @@ int PlayReplayHeadless(const std::string& path, const Replay& replay, const Opti
 
   HeadlessPlayback playback(drive.checkpointPath);
   const PlaybackOutcome outcome = playback.Play(replay);
-  for (const std::string& line : playback.platform.errors) {
+  for (const std::string& line : playback.host.errors) {
     std::fprintf(stderr, "snirkel: %s\n", line.c_str());
   }
   if (outcome.mismatch) {

@@ -14,11 +14,11 @@ namespace snirkel {
 // host clock that jumps to whatever time the loop would wait for.
 struct HeadlessPlayback {
   explicit HeadlessPlayback(std::string checkpointPath)
-      : session(platform, std::move(checkpointPath)) {}
+      : session(host, std::move(checkpointPath)) {}
 
   PlaybackOutcome Play(const Replay& replay);
 
-  HeadlessPlatform platform;
+  HeadlessHost host;
   Session session;
 };
 

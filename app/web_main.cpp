@@ -32,9 +32,9 @@ constexpr double kEnded = -2;
 
 // One run of the program: a fresh session and loop, and its replay, kept as the page's last.
 struct Run {
-  Run(snirkel::WebPlatform& platform, const std::string& checkpointPath, snirkel::PageClock& clock,
+  Run(snirkel::WebHost& host, const std::string& checkpointPath, snirkel::PageClock& clock,
       snirkel::PageEvents& events, snirkel::ReplayText& replay)
-      : session(platform, checkpointPath), recorder(replay), loop(session, clock, events) {
+      : session(host, checkpointPath), recorder(replay), loop(session, clock, events) {
     session.console.watch = &recorder;
   }
 
@@ -44,8 +44,8 @@ struct Run {
   bool endRecorded = false;
 };
 
-struct Host {
-  snirkel::WebPlatform platform;
+struct Page {
+  snirkel::WebHost host;
   snirkel::PageClock clock;
   snirkel::PageEvents events;
   snirkel::CanvasView view;
@@ -55,13 +55,13 @@ struct Host {
   snirkel::PadSet pads;
 };
 
-std::optional<Host> host;
+std::optional<Page> page;
 
 // Runs what is due, shows the screen and says when to call again.
 double RunDue() {
-  Run& run = *host->run;
+  Run& run = *page->run;
   const std::optional<std::int64_t> wake = run.loop.RunDue();
-  host->view.Present(run.session.console.screen);
+  page->view.Present(run.session.console.screen);
   if (run.loop.Ended()) {
     if (!run.endRecorded) run.recorder.End(run.session.Passes(), run.session.ExitCode());
     run.endRecorded = true;
@@ -71,11 +71,11 @@ double RunDue() {
 }
 
 bool Running() {
-  return host && host->run && !host->run->loop.Ended();
+  return page && page->run && !page->run->loop.Ended();
 }
 
 void Give(snirkel::HostEvent::Kind kind, snirkel::KeyText key = {}) {
-  host->run->loop.Give({kind, key, 0, host->clock.Nanos(), std::nullopt});
+  page->run->loop.Give({kind, key, 0, page->clock.Nanos(), std::nullopt});
 }
 
 }  // namespace
@@ -85,19 +85,19 @@ extern "C" {
 // A fresh run of the program, as if started anew; the drive keeps its files. Gives when to
 // call snirkel_run.
 EMSCRIPTEN_KEEPALIVE double snirkel_start() {
-  if (!host) return kEnded;
-  host->run.reset();
-  host->replay.text.clear();
-  host->run = std::make_unique<Run>(host->platform, host->checkpointPath, host->clock, host->events,
-                                    host->replay);
-  host->view.Invalidate();
+  if (!page) return kEnded;
+  page->run.reset();
+  page->replay.text.clear();
+  page->run = std::make_unique<Run>(page->host, page->checkpointPath, page->clock, page->events,
+                                    page->replay);
+  page->view.Invalidate();
   return RunDue();
 }
 
 // Runs what real time has brought due and shows the screen; gives when to call again, in
 // page milliseconds, or -1 (only after input) or -2 (the program has ended).
 EMSCRIPTEN_KEEPALIVE double snirkel_run() {
-  if (!host || !host->run) return kEnded;
+  if (!page || !page->run) return kEnded;
   return RunDue();
 }
 
@@ -123,41 +123,41 @@ EMSCRIPTEN_KEEPALIVE bool snirkel_key(const char* key, bool ctrl, bool alt, bool
 // A tap on the picture at screen pixel (x, y): the game's routine says what key it is.
 EMSCRIPTEN_KEEPALIVE void snirkel_tap(int x, int y) {
   if (!Running()) return;
-  const snirkel::KeyText text = snirkel::TapKey(host->run->session.routine, x, y);
+  const snirkel::KeyText text = snirkel::TapKey(page->run->session.routine, x, y);
   if (!text.Empty()) Give(snirkel::HostEvent::Kind::kKey, text);
 }
 
 // A standard gamepad as the page read it (bit i of `pressed` is its button i), taken at the
 // pass real time has reached; snirkel_run runs what it typed.
 EMSCRIPTEN_KEEPALIVE void snirkel_pad(int index, unsigned pressed, double stickX, double stickY) {
-  if (!host) return;
+  if (!page) return;
   const snirkel::PadKeys typed =
-      host->pads.Update(index, snirkel::StandardGamepadState(pressed, stickX, stickY));
+      page->pads.Update(index, snirkel::StandardGamepadState(pressed, stickX, stickY));
   if (!Running()) return;
   for (const snirkel::KeyText key : typed) Give(snirkel::HostEvent::Kind::kKey, key);
 }
 
 EMSCRIPTEN_KEEPALIVE void snirkel_pad_gone(int index) {
-  if (host) host->pads.Remove(index);
+  if (page) page->pads.Remove(index);
 }
 
 EMSCRIPTEN_KEEPALIVE double snirkel_passes() {
-  return host && host->run ? static_cast<double>(host->run->session.console.Passes()) : 0;
+  return page && page->run ? static_cast<double>(page->run->session.console.Passes()) : 0;
 }
 
 // The replay of the run so far (or of the last one, once it has ended), for the page to
 // download.
 EMSCRIPTEN_KEEPALIVE const char* snirkel_input_record() {
-  return host ? host->replay.text.c_str() : "";
+  return page ? page->replay.text.c_str() : "";
 }
 
 // The routine the game is in, by name: whether a run is still in play, asked of the game.
 EMSCRIPTEN_KEEPALIVE const char* snirkel_routine() {
-  return host && host->run ? snirkel::RoutineName(host->run->session.routine) : "";
+  return page && page->run ? snirkel::RoutineName(page->run->session.routine) : "";
 }
 
 EMSCRIPTEN_KEEPALIVE const char* snirkel_checkpoint_path() {
-  return host ? host->checkpointPath.c_str() : "";
+  return page ? page->checkpointPath.c_str() : "";
 }
 
 }  // extern "C"
@@ -174,7 +174,7 @@ int main() {
     PageFail(error.c_str());
     return 1;
   }
-  host.emplace();
-  host->checkpointPath = *checkpointPath;
+  page.emplace();
+  page->checkpointPath = *checkpointPath;
   return 0;
 }

@@ -53,7 +53,7 @@ void BM_MainLoopPass(benchmark::State& state) {
   g.speedDelay = std::numeric_limits<std::int32_t>::max();
   // Room for 2^32 passes before the count would overflow.
   g.idleCount = std::numeric_limits<std::int32_t>::min();
-  for (auto _ : state) session.StepOnce();
+  for (auto _ : state) session.RunNextRoutine();
   if (session.routine != Routine::MainLoop) state.SkipWithError("left the main loop");
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }

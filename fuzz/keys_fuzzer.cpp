@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&code, data, sizeof code);
     std::memcpy(&modifiers, data + 4, sizeof modifiers);
     CheckKey(snirkel::KeyFromKeyDown(code, modifiers));
-    snirkel::PlatformKeyFor(code, modifiers);
+    snirkel::WindowKeyFor(code, modifiers);
   }
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto keys = snirkel::KeysFromText(text);

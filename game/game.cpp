@@ -36,7 +36,7 @@ const char* RoutineName(Routine routine) {
   return "?";
 }
 
-Routine Game::Run(Routine routine) {
+Routine Game::Dispatch(Routine routine) {
   switch (routine) {
     // clang-format off
     case Routine::MainLoop: return MainLoop();

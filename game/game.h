@@ -51,9 +51,9 @@ class Game {
 
   // Runs one routine and gives the next. A stopping service turns into the error stop.
   // The main loop's pass is by far the most common routine, so it is taken inline.
-  Routine Step(Routine routine) {
+  Routine RunRoutine(Routine routine) {
     try {
-      return routine == Routine::MainLoop ? MainLoop() : Run(routine);
+      return routine == Routine::MainLoop ? MainLoop() : Dispatch(routine);
     } catch (const ServiceStop& stop) {
       return BeginErrorStop(stop.what(), stop.location());
     } catch (const EndSignalStop& end) {
@@ -81,7 +81,7 @@ class Game {
   std::optional<std::pair<std::int32_t, std::int32_t>> FirstBlackCell() const;
 
  private:
-  Routine Run(Routine routine);
+  Routine Dispatch(Routine routine);
   Routine ShowTitle();
   Routine WaitTitleEnter();
   Routine ChooseSpeed();
@@ -111,8 +111,8 @@ class Game {
   int exitCode_ = 0;
 };
 
-// One pass. Kept to a handful of instructions: only an extended key can steer, and the
-// headings are compared only when a step is due.
+// One pass. Kept to a handful of instructions, and inline: only an extended key can steer,
+// and the headings are compared only when a step is due. The step is in snake_step.cpp.
 inline Routine Game::MainLoop() {
   Add(g.idleCount, 1);
   g.lastKey = con_.PollKey();

@@ -1,3 +1,4 @@
+// The snake's step: the steering, the head moved onto what it meets, the tail after it.
 #include "game/checked.h"
 #include "game/directions.h"
 #include "game/game.h"

@@ -19,10 +19,10 @@ namespace snirkel {
 // is taken in one burst. After a stall or a pause nothing is made up: the mapping starts
 // afresh. While the game waits only on input nothing runs and nothing wakes.
 
-// What the loop drives: the game over its console (the session implements it).
-class HostMachine {
+// The machine as the loop drives it: the game over its console (the session implements it).
+class Machine {
  public:
-  virtual ~HostMachine() = default;
+  virtual ~Machine() = default;
 
   virtual std::uint64_t Passes() const = 0;
   virtual Due NextDue() const = 0;
@@ -99,7 +99,7 @@ class HostLoop {
     kStarved,
   };
 
-  HostLoop(HostMachine& machine, HostClock& clock, HostEvents& events)
+  HostLoop(Machine& machine, HostClock& clock, HostEvents& events)
       : machine_(machine), clock_(clock), events_(events) {}
 
   // Runs until the program ends, or until the game waits on input that cannot come.
@@ -124,7 +124,7 @@ class HostLoop {
   // When the loop must next wake, if ever: for the game's due pass, or a scripted event.
   std::optional<std::int64_t> WakeTime(const Due& due);
 
-  HostMachine& machine_;
+  Machine& machine_;
   HostClock& clock_;
   HostEvents& events_;
   std::vector<HostEvent> batch_;

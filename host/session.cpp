@@ -5,7 +5,7 @@
 namespace snirkel {
 
 int Session::Run() {
-  while (StepOnce()) {
+  while (RunNextRoutine()) {
   }
   return ExitCode();
 }
@@ -13,7 +13,7 @@ int Session::Run() {
 bool Session::RunUntil(const std::function<bool(const Session&)>& done, std::uint64_t passBudget) {
   const std::uint64_t limit = console.Passes() + passBudget;
   while (console.Passes() < limit) {
-    if (!StepOnce()) return done(*this);
+    if (!RunNextRoutine()) return done(*this);
     if (done(*this)) return true;
   }
   return false;
@@ -39,7 +39,7 @@ bool Session::RunPasses(std::uint64_t passes) {
       RunIdle(idle);
       continue;
     }
-    if (!StepOnce()) return false;
+    if (!RunNextRoutine()) return false;
   }
   return true;
 }
@@ -47,7 +47,7 @@ bool Session::RunPasses(std::uint64_t passes) {
 bool Session::RunPassesOneByOne(std::uint64_t passes) {
   const std::uint64_t limit = console.Passes() + passes;
   while (console.Passes() < limit) {
-    if (!StepOnce()) return false;
+    if (!RunNextRoutine()) return false;
   }
   return true;
 }

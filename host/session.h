@@ -11,17 +11,17 @@
 
 namespace snirkel {
 
-// One run of the program over one backend: the console, the game and the trampoline; the
+// One run of the program over one host: the console, the game and the trampoline; the
 // machine that the host loop runs.
-class Session : public HostMachine {
+class Session : public Machine {
  public:
-  Session(Platform& platform, std::string checkpointHostPath)
-      : console(platform), checkpoint(std::move(checkpointHostPath)), game(console, checkpoint) {}
+  Session(Host& host, std::string checkpointHostPath)
+      : console(host), checkpoint(std::move(checkpointHostPath)), game(console, checkpoint) {}
 
   // Runs one routine; false once the program has ended.
-  bool StepOnce() {
+  bool RunNextRoutine() {
     if (routine == Routine::Ended) return false;
-    routine = game.Step(routine);
+    routine = game.RunRoutine(routine);
     return routine != Routine::Ended;
   }
   // Runs to the end of the program and gives its exit code.
@@ -37,7 +37,7 @@ class Session : public HostMachine {
 
   std::uint64_t Passes() const override { return console.Passes(); }
   Due NextDue() const override { return game.NextDue(routine); }
-  void RunRoutine() override { StepOnce(); }
+  void RunRoutine() override { RunNextRoutine(); }
   void RunIdle(std::uint64_t passes) override { game.RunIdle(routine, passes); }
   void PushKey(KeyText key) override {
     if (console.watch) console.watch->Key(console.Passes(), key);

@@ -6,11 +6,11 @@
 namespace snirkel {
 
 void Console::PlayTone(std::string_view music) {
-  platform_.StartTune(music_.Play(music), *this);
+  host_.StartTune(music_.Play(music), *this);
 }
 
 void Console::ResetSound() {
-  platform_.StopTune(*this);
+  host_.StopTune(*this);
   music_.Reset();
 }
 
@@ -25,7 +25,7 @@ void Console::PrintErrorStop(std::string_view message, std::uint16_t location) {
   screen.PrintText(line);
   screen.NewLine();
   screen.PrintText("Hit any key to return to system");
-  platform_.ReportError(line.c_str());
+  host_.ReportError(line.c_str());
 }
 
 }  // namespace snirkel

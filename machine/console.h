@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "machine/clock_random.h"
+#include "machine/host.h"
 #include "machine/input.h"
 #include "machine/input_watch.h"
 #include "machine/music.h"
-#include "machine/platform.h"
 #include "machine/screen.h"
 
 namespace snirkel {
@@ -15,10 +15,10 @@ namespace snirkel {
 // One pass of the game's busy loops, which is one PollKey, costs this much modelled time.
 inline constexpr double kSecondsPerPass = 5e-6;
 
-// The services the game calls, over one backend.
+// The machine's services, which the game calls, over one host.
 class Console {
  public:
-  explicit Console(Platform& platform) : platform_(platform) {}
+  explicit Console(Host& host) : host_(host) {}
 
   Screen screen;
   KeyBuffer keys;
@@ -36,7 +36,7 @@ class Console {
   void PlayTone(std::string_view music);
   float SecondsSinceMidnight() {
     const double seconds =
-        standInClock ? standInClock->Read(passes_) : platform_.SecondsSinceMidnight(*this);
+        standInClock ? standInClock->Read(passes_) : host_.SecondsSinceMidnight(*this);
     if (watch) watch->Clock(passes_, seconds);
     return ClockReading(seconds);
   }
@@ -54,7 +54,7 @@ class Console {
   void CountIdlePasses(std::uint64_t passes) { passes_ += passes; }
 
  private:
-  Platform& platform_;
+  Host& host_;
   RandomSource random_;
   MusicPlayer music_;
   std::uint64_t passes_ = 0;

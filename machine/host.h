@@ -6,12 +6,14 @@ namespace snirkel {
 
 class Console;
 
-// What a backend provides to the console: it plays the tone and tells the time. The pace,
-// the keys and the picture are the host loop's (HostClock, HostEvents); the game never
-// sees either.
-class Platform {
+// The words: the machine is the modelled PC (machine/, run by the host loop as a Machine);
+// a host is what runs it on a real or a test system (host/desktop, web, headless). This is
+// what a host provides to the machine's console: it plays the tone and tells the time. The
+// pace, the keys and the picture are the host loop's (HostClock, HostEvents); the game
+// never sees either.
+class Host {
  public:
-  virtual ~Platform() = default;
+  virtual ~Host() = default;
 
   // Seconds since midnight of the clock the game reads (not yet cut to ticks).
   virtual double SecondsSinceMidnight(const Console& console) = 0;

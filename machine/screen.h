@@ -29,7 +29,7 @@ struct BlockSprite {
   std::array<std::uint8_t, kMaxPixels> pixels{};
 };
 
-// The area changed since the backend last looked; empty when x1 > x2.
+// The area changed since the host last looked; empty when x1 > x2.
 struct DirtyRect {
   int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
   bool Empty() const { return x1 > x2; }
@@ -69,7 +69,7 @@ class Screen {
   int CursorRow() const { return cursorRow_; }
   int CursorColumn() const { return cursorColumn_; }
   const std::uint8_t* Pixels() const { return pixels_.data(); }
-  // Counts every change, so a backend can tell cheaply whether to present.
+  // Counts every change, so a host can tell cheaply whether to present.
   std::uint64_t Version() const { return version_; }
   DirtyRect TakeDirty();
 

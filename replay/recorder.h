@@ -31,7 +31,7 @@ class ReplayRecorder final : public InputWatch {
   explicit ReplayRecorder(ReplaySink& sink);
 
   void Key(std::uint64_t pass, KeyText key) override;
-  // A clock reading, as the platform gave it (before it is cut to ticks).
+  // A clock reading, as the host gave it (before it is cut to ticks).
   void Clock(std::uint64_t pass, double seconds) override;
   void End(std::uint64_t pass, int exitCode);
 

@@ -10,7 +10,7 @@ namespace snirkel {
 
 // The machine the host loop runs while a replay plays: the session, watched for the one
 // line that says how the game went.
-class PlaybackWatch : public HostMachine {
+class PlaybackWatch : public Machine {
  public:
   explicit PlaybackWatch(Session& session) : session_(session) {}
 

@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The game's rules never see the platform; the backends never see each other.
+# Each folder includes only what its rule allows: the game never sees a host, the hosts
+# never see each other.
 scripts/check-layering.sh
 
 cmake --preset release

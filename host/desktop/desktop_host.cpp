@@ -40,10 +40,10 @@ constexpr std::int64_t kRestWorthNanos = 50 * kNanosPerMilli;
 constexpr const char* kTitle = "Snirkel";
 constexpr const char* kPausedTitle = "Snirkel - paused";
 
-class SdlPlatform : public SdlHost {
+class SdlDesktopHost : public DesktopHost {
  public:
-  SdlPlatform(const SdlOptions& options, std::unique_ptr<WindowView> view,
-              std::optional<WindowPlace> remembered)
+  SdlDesktopHost(const DesktopOptions& options, std::unique_ptr<WindowView> view,
+                 std::optional<WindowPlace> remembered)
       : options_(options),
         view_(std::move(view)),
         events_(view_->Window()),
@@ -61,7 +61,7 @@ class SdlPlatform : public SdlHost {
     if (!tone_) std::fprintf(stderr, "snirkel: no sound (%s); playing silent\n", reason.c_str());
   }
 
-  ~SdlPlatform() override {
+  ~SdlDesktopHost() override {
     RememberPlace();
     tone_.reset();
     pads_.reset();
@@ -89,7 +89,7 @@ class SdlPlatform : public SdlHost {
   void DrainLooked(std::vector<HostEvent>& out);
   // The one place where SDL's events become the machine's: keys, the end, pause and resume.
   void Handle(const SDL_Event& event, std::vector<HostEvent>& out);
-  void HandlePlatformKey(PlatformKey key);
+  void HandleWindowKey(WindowKey key);
   void SetPaused(bool paused, std::vector<HostEvent>& out);
   // How long until a waiting present may go: 0 now, nothing when none waits.
   std::optional<std::int64_t> PresentDueIn(std::int64_t now) const;
@@ -99,7 +99,7 @@ class SdlPlatform : public SdlHost {
   std::int64_t PadsDueAt() const { return padsLookedNanos_ + pads_->LookEveryNanos(); }
   void RememberPlace();
 
-  SdlOptions options_;
+  DesktopOptions options_;
   std::unique_ptr<WindowView> view_;
   EventWait events_;
   std::unique_ptr<GamePads> pads_;
@@ -120,7 +120,7 @@ class SdlPlatform : public SdlHost {
   bool paused_ = false;
 };
 
-bool SdlPlatform::Wait(std::optional<std::int64_t> untilNanos, std::vector<HostEvent>& out) {
+bool SdlDesktopHost::Wait(std::optional<std::int64_t> untilNanos, std::vector<HostEvent>& out) {
   std::int64_t now = SteadyNanos();
   PresentIfDue(now);
   if (lookSoon_) {
@@ -162,12 +162,12 @@ bool SdlPlatform::Wait(std::optional<std::int64_t> untilNanos, std::vector<HostE
   return true;
 }
 
-std::optional<std::int64_t> SdlPlatform::FollowUpAt() const {
+std::optional<std::int64_t> SdlDesktopHost::FollowUpAt() const {
   if (followUps_ >= kFollowUpNanos.size()) return std::nullopt;
   return lastEventsNanos_ + kFollowUpNanos[followUps_];
 }
 
-int SdlPlatform::Drain(std::vector<HostEvent>& out) {
+int SdlDesktopHost::Drain(std::vector<HostEvent>& out) {
   // Pumped once: every SDL_PollEvent would pump again, at a dozen system calls a time.
   SDL_PumpEvents();
   padsLookedNanos_ = SteadyNanos();
@@ -180,7 +180,7 @@ int SdlPlatform::Drain(std::vector<HostEvent>& out) {
   return count;
 }
 
-void SdlPlatform::DrainLooked(std::vector<HostEvent>& out) {
+void SdlDesktopHost::DrainLooked(std::vector<HostEvent>& out) {
   // The server said something that SDL keeps back for now, or a key's text is still to come.
   if (Drain(out) == 0 || awaitingText_) {
     lastEventsNanos_ = SteadyNanos();
@@ -188,7 +188,7 @@ void SdlPlatform::DrainLooked(std::vector<HostEvent>& out) {
   }
 }
 
-void SdlPlatform::Handle(const SDL_Event& event, std::vector<HostEvent>& out) {
+void SdlDesktopHost::Handle(const SDL_Event& event, std::vector<HostEvent>& out) {
   const auto key = [&](KeyText text) {
     out.push_back({HostEvent::Kind::kKey, text, 0, Nanos(), std::nullopt});
   };
@@ -203,9 +203,9 @@ void SdlPlatform::Handle(const SDL_Event& event, std::vector<HostEvent>& out) {
       end();
       return;
     case SDL_KEYDOWN: {
-      const PlatformKey own = PlatformKeyFor(event.key.keysym.sym, event.key.keysym.mod);
-      if (own != PlatformKey::kNone) {
-        if (!event.key.repeat) HandlePlatformKey(own);
+      const WindowKey own = WindowKeyFor(event.key.keysym.sym, event.key.keysym.mod);
+      if (own != WindowKey::kNone) {
+        if (!event.key.repeat) HandleWindowKey(own);
         return;
       }
       const KeyText text = KeyFromKeyDown(event.key.keysym.sym, event.key.keysym.mod);
@@ -252,15 +252,15 @@ void SdlPlatform::Handle(const SDL_Event& event, std::vector<HostEvent>& out) {
   }
 }
 
-void SdlPlatform::HandlePlatformKey(PlatformKey key) {
+void SdlDesktopHost::HandleWindowKey(WindowKey key) {
   std::string error;
   switch (key) {
-    case PlatformKey::kToggleFullscreen:
+    case WindowKey::kToggleFullscreen:
       if (!view_->ToggleFullscreen(error)) {
         std::fprintf(stderr, "snirkel: cannot toggle fullscreen: %s\n", error.c_str());
       }
       return;
-    case PlatformKey::kScreenshot: {
+    case WindowKey::kScreenshot: {
       const std::string folder = ScreenshotFolder(&std::getenv, options_.stateFolder);
       if (folder.empty()) {
         std::fprintf(stderr, "snirkel: no folder to save a screenshot in\n");
@@ -275,12 +275,12 @@ void SdlPlatform::HandlePlatformKey(PlatformKey key) {
       }
       return;
     }
-    case PlatformKey::kNone:
+    case WindowKey::kNone:
       return;
   }
 }
 
-void SdlPlatform::SetPaused(bool paused, std::vector<HostEvent>& out) {
+void SdlDesktopHost::SetPaused(bool paused, std::vector<HostEvent>& out) {
   if (paused == paused_) return;
   paused_ = paused;
   SDL_SetWindowTitle(view_->Window(), paused ? kPausedTitle : kTitle);
@@ -289,14 +289,14 @@ void SdlPlatform::SetPaused(bool paused, std::vector<HostEvent>& out) {
       {paused ? HostEvent::Kind::kPause : HostEvent::Kind::kResume, {}, 0, Nanos(), std::nullopt});
 }
 
-std::optional<std::int64_t> SdlPlatform::PresentDueIn(std::int64_t now) const {
+std::optional<std::int64_t> SdlDesktopHost::PresentDueIn(std::int64_t now) const {
   if (screen_ == nullptr || (screen_->Version() == shownVersion_ && !view_->Invalid())) {
     return std::nullopt;
   }
   return std::max<std::int64_t>(0, lastPresentNanos_ + frameNanos_ / kPresentsPerFrame - now);
 }
 
-void SdlPlatform::PresentIfDue(std::int64_t now) {
+void SdlDesktopHost::PresentIfDue(std::int64_t now) {
   if (PresentDueIn(now) != 0) return;
   view_->Present(*screen_);
   lookSoon_ = true;
@@ -304,7 +304,7 @@ void SdlPlatform::PresentIfDue(std::int64_t now) {
   lastPresentNanos_ = now;
 }
 
-void SdlPlatform::RememberPlace() {
+void SdlDesktopHost::RememberPlace() {
   if (options_.stateFolder.empty()) return;
   const WindowPlace place = view_->WindowedPlace();
   if (remembered_ && *remembered_ == place) return;
@@ -314,7 +314,7 @@ void SdlPlatform::RememberPlace() {
   }
 }
 
-double SdlPlatform::SecondsSinceMidnight(const Console&) {
+double SdlDesktopHost::SecondsSinceMidnight(const Console&) {
   using namespace std::chrono;
   const system_clock::time_point now = system_clock::now();
   const auto whole = floor<seconds>(now);
@@ -326,7 +326,7 @@ double SdlPlatform::SecondsSinceMidnight(const Console&) {
 
 }  // namespace
 
-std::unique_ptr<SdlHost> CreateSdlHost(const SdlOptions& options, std::string& error) {
+std::unique_ptr<DesktopHost> CreateDesktopHost(const DesktopOptions& options, std::string& error) {
   // SDL would turn the signals into a quit with exit code 0; ours keep their own code.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Windows: the window sized in the monitor's own pixels, each monitor its own, so that the
@@ -347,7 +347,7 @@ std::unique_ptr<SdlHost> CreateSdlHost(const SdlOptions& options, std::string& e
     return nullptr;
   }
   WatchSessionEnd(view->Window());
-  return std::make_unique<SdlPlatform>(options, std::move(view), remembered);
+  return std::make_unique<SdlDesktopHost>(options, std::move(view), remembered);
 }
 
 }  // namespace snirkel

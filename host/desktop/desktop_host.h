@@ -5,12 +5,12 @@
 #include <string>
 
 #include "host/host_loop.h"
-#include "machine/platform.h"
+#include "machine/host.h"
 #include "machine/screen.h"
 
 namespace snirkel {
 
-struct SdlOptions {
+struct DesktopOptions {
   // Off only for the benchmark that shows what pacing saves: passes run as fast as they
   // can, on a clock that jumps to whatever the loop would sleep until.
   bool paced = true;
@@ -25,12 +25,12 @@ struct SdlOptions {
 
 // The real machine: a window, the keyboard, the speaker, and the host loop's clock and
 // events over them. The window shows the screen it is given before the loop runs.
-class SdlHost : public Platform, public HostClock, public HostEvents {
+class DesktopHost : public Host, public HostClock, public HostEvents {
  public:
   virtual void Show(Screen& screen) = 0;
 };
 
 // Gives nullptr and a one-line reason when there is no display to open a window on.
-std::unique_ptr<SdlHost> CreateSdlHost(const SdlOptions& options, std::string& error);
+std::unique_ptr<DesktopHost> CreateDesktopHost(const DesktopOptions& options, std::string& error);
 
 }  // namespace snirkel

@@ -11,7 +11,7 @@
 namespace snirkel {
 
 // The game controllers plugged in, as keyboards: SDL's controller events become keys through
-// the one pad mapping (console/pad_input.h). Pads may come and go at any moment; a joystick
+// the one pad mapping (host/pad_input.h). Pads may come and go at any moment; a joystick
 // SDL knows no controller layout for is left alone.
 class GamePads {
  public:

@@ -41,15 +41,15 @@ std::optional<KeyText> Find(const KeyPair (&pairs)[N], SDL_Keycode key) {
 
 }  // namespace
 
-PlatformKey PlatformKeyFor(SDL_Keycode key, Uint16 modifiers) {
+WindowKey WindowKeyFor(SDL_Keycode key, Uint16 modifiers) {
   const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
   // AltGr, a character shift on many layouts, is not Alt.
   if (enter && (modifiers & KMOD_ALT) && !(modifiers & KMOD_MODE)) {
-    return PlatformKey::kToggleFullscreen;
+    return WindowKey::kToggleFullscreen;
   }
-  if (key == SDLK_F11) return PlatformKey::kToggleFullscreen;
-  if (key == SDLK_F12) return PlatformKey::kScreenshot;
-  return PlatformKey::kNone;
+  if (key == SDLK_F11) return WindowKey::kToggleFullscreen;
+  if (key == SDLK_F12) return WindowKey::kScreenshot;
+  return WindowKey::kNone;
 }
 
 KeyText KeyFromKeyDown(SDL_Keycode key, Uint16 modifiers) {

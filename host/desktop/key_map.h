@@ -15,10 +15,10 @@ namespace snirkel {
 KeyText KeyFromKeyDown(SDL_Keycode key, Uint16 modifiers);
 
 // Keys the window keeps for itself; the game never sees them.
-enum class PlatformKey { kNone, kToggleFullscreen, kScreenshot };
+enum class WindowKey { kNone, kToggleFullscreen, kScreenshot };
 
 // Alt+Enter and F11 toggle fullscreen, F12 takes a screenshot.
-PlatformKey PlatformKeyFor(SDL_Keycode key, Uint16 modifiers);
+WindowKey WindowKeyFor(SDL_Keycode key, Uint16 modifiers);
 
 // The keys typed as text (UTF-8), one per character that code page 437 has.
 std::vector<KeyText> KeysFromText(std::string_view utf8);

@@ -8,15 +8,15 @@ double ToneRecord::Seconds() const {
   return total;
 }
 
-double HeadlessPlatform::SecondsSinceMidnight(const Console& console) {
+double HeadlessHost::SecondsSinceMidnight(const Console& console) {
   return startSeconds_ + static_cast<double>(console.Passes() + clockReads_++) * kSecondsPerPass;
 }
 
-void HeadlessPlatform::StartTune(const Tune& tune, const Console& console) {
+void HeadlessHost::StartTune(const Tune& tune, const Console& console) {
   tones.push_back({tune, console.Passes(), std::nullopt});
 }
 
-void HeadlessPlatform::StopTune(const Console& console) {
+void HeadlessHost::StopTune(const Console& console) {
   if (tones.empty() || tones.back().stopPass) return;
   ToneRecord& last = tones.back();
   const double elapsed = static_cast<double>(console.Passes() - last.startPass) * kSecondsPerPass;

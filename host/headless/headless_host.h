@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "machine/console.h"
-#include "machine/platform.h"
+#include "machine/host.h"
 
 namespace snirkel {
 
@@ -22,11 +22,11 @@ struct ToneRecord {
 
 // The test machine's services: a modelled clock, recorded tones, no window. Its keys come
 // from a script (ScriptedInput) or straight into the keyboard buffer.
-class HeadlessPlatform : public Platform {
+class HeadlessHost : public Host {
  public:
   static constexpr double kNoon = 12 * 60 * 60;
 
-  explicit HeadlessPlatform(double startSecondsSinceMidnight = kNoon)
+  explicit HeadlessHost(double startSecondsSinceMidnight = kNoon)
       : startSeconds_(startSecondsSinceMidnight) {}
 
   double SecondsSinceMidnight(const Console& console) override;

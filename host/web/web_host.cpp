@@ -24,11 +24,11 @@ EM_JS(void, PageReportError, (const char* line), { SnirkelPage.reportError(UTF8T
 
 }  // namespace
 
-double WebPlatform::SecondsSinceMidnight(const Console&) {
+double WebHost::SecondsSinceMidnight(const Console&) {
   return PageSecondsSinceMidnight();
 }
 
-void WebPlatform::StartTune(const Tune& tune, const Console&) {
+void WebHost::StartTune(const Tune& tune, const Console&) {
   std::vector<double> segments;
   segments.reserve(tune.size() * 2);
   for (const ToneSegment& segment : tune) {
@@ -38,11 +38,11 @@ void WebPlatform::StartTune(const Tune& tune, const Console&) {
   PageStartTune(segments.data(), static_cast<int>(tune.size()));
 }
 
-void WebPlatform::StopTune(const Console&) {
+void WebHost::StopTune(const Console&) {
   PageStopTune();
 }
 
-void WebPlatform::ReportError(const char* line) {
+void WebHost::ReportError(const char* line) {
   PageReportError(line);
 }
 

@@ -2,13 +2,13 @@
 
 #include "host/host_loop.h"
 #include "machine/console.h"
-#include "machine/platform.h"
+#include "machine/host.h"
 
 namespace snirkel {
 
 // The browser machine: the tone goes to Web Audio and the clock the game reads is the page's
 // Date. The page runs the host loop from its timer and hands it the keys as they come.
-class WebPlatform : public Platform {
+class WebHost : public Host {
  public:
   double SecondsSinceMidnight(const Console& console) override;
   void StartTune(const Tune& tune, const Console& console) override;

@@ -72,7 +72,7 @@ void GameFixture::SetUpPlayfield(std::int32_t level) {
   state.headX = state.headY = state.tailX = state.tailY = 22;
   screen().SetGraphicsMode();
   rules().CaptureBlocks(0, 0, false);
-  game.session.routine = rules().Step(Routine::DrawLevel);
+  game.session.routine = rules().RunRoutine(Routine::DrawLevel);
 }
 
 void GameFixture::PlayFrom(std::int32_t x, std::int32_t y, const std::string& heading,

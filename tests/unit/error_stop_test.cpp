@@ -78,8 +78,8 @@ TEST(ErrorStop, HostFaultsDuringPlay) {
         [](const Session& s) { return s.routine == Routine::ErrorPause; }, 100'000));
     const std::string line = std::string(c.message) + " in module SNIRKEL  at address 0D2E:1F42";
     ExpectStopLines(game.screen(), c.golden, static_cast<int>(line.size()));
-    ASSERT_EQ(game.platform.errors.size(), 1u);
-    EXPECT_EQ(game.platform.errors[0], line);
+    ASSERT_EQ(game.host.errors.size(), 1u);
+    EXPECT_EQ(game.host.errors[0], line);
     // The pause is 0.1 s, 20000 passes: a key typed halfway through it is dropped, and the
     // first one after it ends the program.
     EXPECT_TRUE(game.session.RunPasses(10'000));
@@ -97,9 +97,9 @@ TEST(ErrorStop, OverflowInTheRulesStopsInsteadOfWrapping) {
   f.SetUpPlayfield(1);
   f.PlayFrom(66, 66, "Right", 2147483647);
   f.g().idleCount = 2147483647;
-  f.game.session.StepOnce();
+  f.game.session.RunNextRoutine();
   EXPECT_EQ(f.game.routine(), Routine::StopWithError);
-  EXPECT_EQ(f.game.platform.errors.at(0), "Overflow in module SNIRKEL  at address 0D2E:0C06");
+  EXPECT_EQ(f.game.host.errors.at(0), "Overflow in module SNIRKEL  at address 0D2E:0C06");
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ TEST(Food, ChancesFollowTheIndexToPixelRule) {
   std::map<int, int> seen;
   constexpr int kDraws = 8000;
   for (int i = 0; i < kDraws; ++i) {
-    HeadlessPlatform platform(3600.0 + i * 0.0549254);
-    auto console = std::make_unique<Console>(platform);
+    HeadlessHost host(3600.0 + i * 0.0549254);
+    auto console = std::make_unique<Console>(host);
     CheckpointStore unused("/nonexistent/Stack.Dat");
     Game game(*console, unused);
     console->screen.SetGraphicsMode();
@@ -61,7 +61,7 @@ TEST(Food, AFullFoodAreaEndsTheGameInsteadOfSearchingForever) {
   f.PlayFrom(400, 400, "Right", 0);
   Draw(f.screen(), {411, 400, {"F"}});
   ASSERT_TRUE(f.RunTo(Routine::EatFood));
-  f.game.session.StepOnce();
+  f.game.session.RunNextRoutine();
   EXPECT_EQ(f.game.routine(), Routine::ShowGameOver);
 }
 
@@ -72,15 +72,15 @@ TEST(Food, EatingCountsPlacesPlaysAndRedraws) {
   f.PlayFrom(400, 400, "Right", 0);
   Draw(f.screen(), {411, 400, {"F"}});
   ASSERT_TRUE(f.RunTo(Routine::EatFood));
-  f.game.session.StepOnce();
+  f.game.session.RunNextRoutine();
   const GameState& g = f.g();
   EXPECT_EQ(f.game.routine(), Routine::MainLoop);
   EXPECT_EQ(g.foodLeft, 19);
   EXPECT_EQ(g.growPending, 5);
   EXPECT_EQ(f.screen().ReadPixel(411, 400), 2);
   EXPECT_EQ(f.screen().ReadPixel(g.foodX, g.foodY), 14);
-  ASSERT_EQ(f.game.platform.tones.size(), 1u);
-  EXPECT_NEAR(f.game.platform.tones[0].tune[0].frequency, 130.81, 0.01);
+  ASSERT_EQ(f.game.host.tones.size(), 1u);
+  EXPECT_NEAR(f.game.host.tones[0].tune[0].frequency, 130.81, 0.01);
   // The food is in the checkpoint written by the eating, with the new count.
   EXPECT_NE(f.CheckpointBytes().find(",19,1,"), std::string::npos) << f.CheckpointBytes();
 }
@@ -94,11 +94,11 @@ TEST(Food, TheTwentiethFoodStartsTheNextLevelWithoutToneOrCheckpoint) {
   Draw(f.screen(), {411, 400, {"F"}});
   ASSERT_TRUE(f.RunTo(Routine::EatFood));
   const std::string stepCheckpoint = f.CheckpointBytes();
-  f.game.session.StepOnce();
+  f.game.session.RunNextRoutine();
   EXPECT_EQ(f.game.routine(), Routine::StartLevel);
   EXPECT_EQ(f.g().level, 5);
   EXPECT_EQ(f.g().foodLeft, 20);
-  EXPECT_TRUE(f.game.platform.tones.empty());
+  EXPECT_TRUE(f.game.host.tones.empty());
   EXPECT_EQ(f.CheckpointBytes(), stepCheckpoint);
 }
 
@@ -109,9 +109,9 @@ TEST(Food, AResetCutsTheToneShort) {
   Draw(f.screen(), {411, 400, {"F"}});
   ASSERT_TRUE(f.RunTo(Routine::EatFood));
   ASSERT_TRUE(f.RunTo(Routine::StepRight));
-  f.game.session.StepOnce();  // its checkpoint resets everything, the tone too
-  ASSERT_EQ(f.game.platform.tones.size(), 1u);
-  const ToneRecord& tone = f.game.platform.tones[0];
+  f.game.session.RunNextRoutine();  // its checkpoint resets everything, the tone too
+  ASSERT_EQ(f.game.host.tones.size(), 1u);
+  const ToneRecord& tone = f.game.host.tones[0];
   ASSERT_TRUE(tone.stopPass.has_value());
   EXPECT_EQ(*tone.stopPass - tone.startPass, 10001u);
 }
@@ -164,8 +164,8 @@ TEST(Checkpoint, MissingFolderStopsTheFirstStep) {
       ASSERT_EQ(game.screen().ReadPixel(x, y), expected.ReadPixel(x, y)) << x << "," << y;
     }
   }
-  ASSERT_EQ(game.platform.errors.size(), 1u);
-  EXPECT_EQ(game.platform.errors[0], "Path not found in module SNIRKEL  at address 0D2E:1F42");
+  ASSERT_EQ(game.host.errors.size(), 1u);
+  EXPECT_EQ(game.host.errors[0], "Path not found in module SNIRKEL  at address 0D2E:1F42");
   // A key typed during the pause is dropped; one after it ends the program, failing.
   game.Press(keys::Char('x'));
   EXPECT_TRUE(game.session.RunPasses(30000));

@@ -25,8 +25,8 @@ TEST(HeadStep, ColourUnderTheNewHeadDecides) {
     f.PlayFrom(66, 66, "Right", 0);
     f.g().growPending = 2;
     Draw(f.screen(), {77, 66, {std::string(1, c.cell)}});
-    f.game.session.StepOnce();  // the pass
-    f.game.session.StepOnce();  // the step
+    f.game.session.RunNextRoutine();  // the pass
+    f.game.session.RunNextRoutine();  // the step
     EXPECT_EQ(f.game.routine(), c.next);
     EXPECT_EQ(f.g().headX, 77);
     EXPECT_EQ(f.g().idleCount, 0);
@@ -55,8 +55,8 @@ TEST(HeadStep, EdgesOfThePlayfield) {
     GameFixture f;
     f.SetUpPlayfield(1);
     f.PlayFrom(c.x, c.y, c.heading, 0);
-    f.game.session.StepOnce();
-    f.game.session.StepOnce();
+    f.game.session.RunNextRoutine();
+    f.game.session.RunNextRoutine();
     EXPECT_EQ(f.game.routine(), c.next);
   }
 }
@@ -66,9 +66,9 @@ TEST(HeadStep, StepRightFromColumn627EndsTheProgramWithoutCheckpoint) {
   f.SetUpPlayfield(1);
   f.PlayFrom(616, 66, "Right", 0);
   f.g().growPending = 10;
-  f.game.session.StepOnce();
-  f.game.session.StepOnce();
-  f.game.session.StepOnce();
+  f.game.session.RunNextRoutine();
+  f.game.session.RunNextRoutine();
+  f.game.session.RunNextRoutine();
   ASSERT_EQ(f.g().headX, 627);
   EXPECT_EQ(f.screen().ReadPixel(637, 76), 2) << "the head paints over the border line";
   std::filesystem::remove(f.dir.File("Stack.Dat"));
@@ -88,8 +88,8 @@ TEST(HeadStep, HeadIntoTheTailCellDies) {
   f.g().tailX = 66;
   f.g().tailY = 66;
   f.g().tailHeading = "Right";
-  f.game.session.StepOnce();
-  f.game.session.StepOnce();
+  f.game.session.RunNextRoutine();
+  f.game.session.RunNextRoutine();
   EXPECT_EQ(f.game.routine(), Routine::ShowGameOver);
 }
 
@@ -117,7 +117,7 @@ TEST(Tail, RulesInTheirOrder) {
     f.g().tailX = 66;
     f.g().tailY = 66;
     f.g().tailHeading = c.tailHeading;
-    EXPECT_EQ(f.rules().Step(Routine::AdvanceTail), Routine::MainLoop);
+    EXPECT_EQ(f.rules().RunRoutine(Routine::AdvanceTail), Routine::MainLoop);
     EXPECT_EQ(std::tie(f.g().tailX, f.g().tailY), std::make_tuple(c.tailX, c.tailY));
     EXPECT_EQ(f.g().tailHeading, c.headingAfter);
     EXPECT_EQ(Diff(f.screen(), {66, 66, {std::string(1, c.cellAfter)}}), "");
@@ -130,7 +130,7 @@ TEST(Tail, GrowthSkipsTheTailWithoutLookingAtIt) {
   Draw(f.screen(), {66, 66, {"D"}});
   f.g().tailX = f.g().tailY = 66;
   f.g().growPending = 2;
-  f.rules().Step(Routine::AdvanceTail);
+  f.rules().RunRoutine(Routine::AdvanceTail);
   EXPECT_EQ(f.g().growPending, 1);
   EXPECT_EQ(f.g().tailY, 66);
   EXPECT_EQ(Diff(f.screen(), {66, 66, {"D"}}), "");
@@ -158,13 +158,13 @@ TEST(Tail, EachFoodMakesTheSnakeSixCellsLonger) {
   ASSERT_EQ(SnakeCells(f.screen()), 2);
   ASSERT_TRUE(f.RunTo(Routine::EatFood));  // head from (33, 22) reaches the food on (66, 22)
   const int tailXBefore = f.g().tailX;
-  f.game.session.StepOnce();
+  f.game.session.RunNextRoutine();
   EXPECT_EQ(f.g().tailX, tailXBefore) << "the eating step moves no tail";
-  EXPECT_EQ(f.game.platform.tones.size(), 1u);
+  EXPECT_EQ(f.game.host.tones.size(), 1u);
   for (int step = 0; step < 10; ++step) {
     ASSERT_TRUE(f.RunTo(Routine::StepRight));
-    f.game.session.StepOnce();
-    f.game.session.StepOnce();
+    f.game.session.RunNextRoutine();
+    f.game.session.RunNextRoutine();
   }
   EXPECT_EQ(SnakeCells(f.screen()), 2 + 6);
   EXPECT_EQ(f.g().growPending, 0);

@@ -23,7 +23,7 @@ struct FakeClock : HostClock {
 
 // Waits on input until the first key, then steps every speedDelay + 1 passes; takes one
 // waiting key a pass.
-struct FakeGame : HostMachine {
+struct FakeGame : Machine {
   FakeGame(FakeClock& clock, std::int64_t speedDelay) : clock(clock), speedDelay(speedDelay) {}
 
   std::uint64_t Passes() const override { return passes; }

@@ -168,7 +168,7 @@ TEST(Level, AfterLevelEightTheLevelScreenShowsNineThenTheWin) {
   ASSERT_TRUE(f.RunTo(Routine::MainLoop, 10));  // head on (33, 22), food two cells on
   ASSERT_TRUE(f.RunTo(Routine::WaitLevelEnter, 10));
   EXPECT_EQ(f.g().level, 9);
-  EXPECT_TRUE(f.game.platform.tones.empty()) << "the twentieth food gives no tone";
+  EXPECT_TRUE(f.game.host.tones.empty()) << "the twentieth food gives no tone";
   EXPECT_EQ(Differences(Golden("level-9"), f.screen()), "");
   f.game.Press(keys::kEnter);
   ASSERT_TRUE(f.RunTo(Routine::WaitWinEnter, 10));

@@ -23,8 +23,8 @@ void Playing(GameFixture& f, const char* heading, std::int32_t speedDelay, std::
 // The error stop's pause, after an overflow of idleCount.
 void ErrorPause(GameFixture& f) {
   Playing(f, "Right", 2147483647, 2147483647);
-  f.game.session.StepOnce();
-  f.game.session.StepOnce();
+  f.game.session.RunNextRoutine();
+  f.game.session.RunNextRoutine();
   ASSERT_EQ(f.game.routine(), Routine::ErrorPause);
 }
 
@@ -84,7 +84,7 @@ TEST(NextDue, FollowsTheGamesState) {
       {"the win screen",
        [](GameFixture& f) {
          f.game.session.routine = Routine::ShowWin;
-         f.game.session.StepOnce();
+         f.game.session.RunNextRoutine();
        },
        Due::OnInput()},
       {"ended", [](GameFixture& f) { f.game.session.End(0); }, Due::Ended()},
@@ -122,14 +122,14 @@ TEST(NextDue, IdlePassesInOneGoLeaveWhatOneByOneLeaves) {
        [](GameFixture& f) {
          Playing(f, "Right", 20000, 0);
          f.game.Press(keys::Char('k'));
-         f.game.session.StepOnce();
+         f.game.session.RunNextRoutine();
        }},
       {"the speed menu after a key it does not take",
        [](GameFixture& f) {
          f.game.Press(keys::kEnter);
          f.game.Press(keys::Char('9'));
          f.RunTo(Routine::WaitSpeedKey);
-         f.game.session.StepOnce();
+         f.game.session.RunNextRoutine();
        }},
       {"the error stop's pause", ErrorPause},
   };
@@ -145,13 +145,13 @@ TEST(NextDue, IdlePassesInOneGoLeaveWhatOneByOneLeaves) {
     const std::uint64_t idle =
         due.kind == Due::Kind::kAtPass ? due.pass - 1 - inOneGo.game.console().Passes() : 30000;
     ASSERT_GT(idle, 0u);
-    for (std::uint64_t i = 0; i < idle; ++i) oneByOne.game.session.StepOnce();
+    for (std::uint64_t i = 0; i < idle; ++i) oneByOne.game.session.RunNextRoutine();
     inOneGo.game.session.RunIdle(idle);
     EXPECT_EQ(LeftBehind(inOneGo), LeftBehind(oneByOne));
     EXPECT_EQ(Differences(oneByOne.screen(), inOneGo.screen()), "");
     // And the pass after them does the same in both.
-    oneByOne.game.session.StepOnce();
-    inOneGo.game.session.StepOnce();
+    oneByOne.game.session.RunNextRoutine();
+    inOneGo.game.session.RunNextRoutine();
     EXPECT_EQ(LeftBehind(inOneGo), LeftBehind(oneByOne));
   }
 }

@@ -33,7 +33,7 @@ TEST(ScriptedLoop, TakesKeysAtTheirPassesAsOneByOneDoes) {
       byHand.game.Press((script++)->second);
     }
     ASSERT_LT(byHand.game.console().Passes(), 10'000'000u) << "still running";
-  } while (byHand.game.session.StepOnce());
+  } while (byHand.game.session.RunNextRoutine());
   ASSERT_EQ(script, kScript.end());
 
   GameFixture looped;

@@ -64,7 +64,7 @@ Outcome PlayRandomGame(unsigned seed, const TempDir& dir) {
     const bool checkpoints =
         IsStep(next) && !(next == Routine::StepRight && game.state().headX > 618);
     const auto before = Saved(game.state());
-    if (!session.StepOnce()) {
+    if (!session.RunNextRoutine()) {
       outcome.ended = true;
       break;
     }

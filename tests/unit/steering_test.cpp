@@ -40,7 +40,7 @@ TEST(Steering, OnePassOneKey) {
     f.g().turnedThisStep = c.turned;
     f.g().idleCount = 10;
     if (!c.key.Empty()) f.game.Press(c.key);
-    f.game.session.StepOnce();
+    f.game.session.RunNextRoutine();
     const GameState& g = f.g();
     EXPECT_EQ(f.game.routine(), Routine::MainLoop);
     EXPECT_EQ(g.heading, c.headingAfter);
@@ -61,13 +61,13 @@ TEST(Steering, UpThenLeftBeforeTheStepTakesOnlyUp) {
   f.game.Press(keys::kLeft);
   ASSERT_TRUE(f.RunTo(Routine::StepUp));
   EXPECT_EQ(f.game.console().Passes(), 5001u) << "a step in every (speedDelay + 1)-th pass";
-  f.game.session.StepOnce();  // the step
-  f.game.session.StepOnce();  // the tail
+  f.game.session.RunNextRoutine();  // the step
+  f.game.session.RunNextRoutine();  // the tail
   EXPECT_EQ(f.g().headY, 55);
   EXPECT_EQ(f.screen().ReadPixel(66, 66), 5);
   // After the step a Left is taken.
   f.game.Press(keys::kLeft);
-  f.game.session.StepOnce();
+  f.game.session.RunNextRoutine();
   EXPECT_EQ(f.g().heading, "Left");
   EXPECT_EQ(f.screen().ReadPixel(66, 55), 9);
 }
@@ -78,9 +78,9 @@ TEST(Steering, TurnInTheSteppingPassMovesTheNewWay) {
   f.PlayFrom(66, 66, "Right", 100);
   f.g().idleCount = 100;  // this pass steps
   f.game.Press(keys::kDown);
-  f.game.session.StepOnce();
+  f.game.session.RunNextRoutine();
   EXPECT_EQ(f.game.routine(), Routine::StepDown);
-  f.game.session.StepOnce();
+  f.game.session.RunNextRoutine();
   EXPECT_EQ(std::tie(f.g().headX, f.g().headY), std::make_tuple(66, 77));
   EXPECT_EQ(f.screen().ReadPixel(66, 66), 7) << "the marker stays on the cell the head left";
 }
@@ -93,7 +93,7 @@ TEST(Steering, PassesPerStepFollowTheSpeed) {
     f.PlayFrom(66, 66, "Down", delay);
     std::vector<std::uint64_t> stepPasses;
     while (stepPasses.size() < 3) {
-      f.game.session.StepOnce();
+      f.game.session.RunNextRoutine();
       if (f.game.routine() == Routine::StepDown) stepPasses.push_back(f.game.console().Passes());
     }
     EXPECT_EQ(stepPasses[0], static_cast<std::uint64_t>(delay) + 1);

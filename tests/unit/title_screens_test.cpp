@@ -71,7 +71,7 @@ TEST(TitleScreens, EndScreensShowTheirLineThenEndOnEnter) {
     // The level screen left the text colour at light blue; the game-over line inherits it.
     ASSERT_EQ(f.screen().TextColour(), 9);
     f.game.session.routine = c.entry;
-    f.game.session.StepOnce();
+    f.game.session.RunNextRoutine();
     EXPECT_EQ(Differences(c.expected, f.screen()), "");
     const GameState& g = f.g();
     EXPECT_EQ(g.speedDelay, 0);

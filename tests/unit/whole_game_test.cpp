@@ -64,13 +64,13 @@ PlayedGame PlayWholeGame() {
       const int level = static_cast<int>(played.levelScreenFaults.size()) + 1;
       played.levelScreenFaults.push_back(
           Differences(Golden("level-" + std::to_string(level)), screen));
-      played.tonesAtLevelScreen.push_back(f.game.platform.tones.size());
+      played.tonesAtLevelScreen.push_back(f.game.host.tones.size());
     } else if (sight.view == autopilot::View::Win) {
       played.winScreenFault = Differences(Golden("win"), screen);
     }
   };
   played.outcome = pilot.Play(kPassBudget);
-  played.tones = f.game.platform.tones;
+  played.tones = f.game.host.tones;
   played.checkpoint = f.CheckpointBytes();
   const std::uint8_t* pixels = f.screen().Pixels();
   played.clearedAtEnd = std::all_of(pixels, pixels + Screen::kWidth * Screen::kHeight,

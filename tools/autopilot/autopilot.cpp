@@ -64,7 +64,7 @@ AutopilotOutcome Autopilot::Play(std::uint64_t passBudget) {
         Fail(std::string("the screen stays at ") + autopilot::ViewName(sight.view));
         break;
       }
-      session.StepOnce();
+      session.RunNextRoutine();
       continue;
     }
     staleLooks = 0;
@@ -95,7 +95,7 @@ AutopilotOutcome Autopilot::Play(std::uint64_t passBudget) {
       case View::Unknown:
         break;
     }
-    session.StepOnce();
+    session.RunNextRoutine();
   }
   if (!outcome_.won) Fail("the program ended before the win screen");
   outcome_.passes = game_.console().Passes();
@@ -119,7 +119,7 @@ void Autopilot::PlayLevel() {
   // Right is free from the start cell on every level.
   heading_ = Heading::Right;
   game_.Press(autopilot::KeyOf(heading_));
-  game_.session.StepOnce();
+  game_.session.RunNextRoutine();
   snake_.Start(autopilot::kStartCell, Ahead(autopilot::kStartCell, heading_));
   stepsWithoutFood_ = 0;
   turnAfterEating_ = false;

@@ -30,7 +30,7 @@ constexpr const char* kUsage =
 
 struct Options {
   char speed = '5';
-  double start = snirkel::HeadlessPlatform::kNoon;
+  double start = snirkel::HeadlessHost::kNoon;
   std::uint64_t passes = 100'000'000'000ULL;
   std::uint64_t idle = 0;
   std::string picture;

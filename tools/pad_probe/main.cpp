@@ -135,10 +135,10 @@ int main(int argc, char** argv) {
   const std::optional<std::string> checkpointPath =
       snirkel::MapDosPath(snirkel::kCheckpointDosPath, root);
   if (!checkpointPath) return Fail("cannot map the checkpoint file onto " + root);
-  snirkel::SdlOptions sdl;
+  snirkel::DesktopOptions sdl;
   sdl.stateFolder = argv[1];
   sdl.sound = false;
-  std::unique_ptr<snirkel::SdlHost> host = snirkel::CreateSdlHost(sdl, error);
+  std::unique_ptr<snirkel::DesktopHost> host = snirkel::CreateDesktopHost(sdl, error);
   if (!host) return Fail(error);
   snirkel::Session session(*host, *checkpointPath);
   host->Show(session.console.screen);

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   const long stopMillis = std::strtol(argv[2], nullptr, 10);
   const long runMillis = std::strtol(argv[3], nullptr, 10);
   std::string error;
-  std::unique_ptr<snirkel::SdlHost> platform = snirkel::CreateSdlHost({}, error);
+  std::unique_ptr<snirkel::DesktopHost> platform = snirkel::CreateDesktopHost({}, error);
   if (!platform) {
     std::fprintf(stderr, "snirkel_tone_probe: %s\n", error.c_str());
     return 1;
