@@ -10,6 +10,7 @@
 
 #include "app/arguments.h"
 #include "app/drive_setup.h"
+#include "app/exit.h"
 #include "app/options.h"
 #include "app/replay_headless.h"
 #include "files/drive.h"
@@ -29,13 +30,9 @@ constexpr bool kPaced = false;
 constexpr bool kPaced = true;
 #endif
 
-constexpr int kUsageExit = 2;
-constexpr int kBadReplayExit = 2;
-
-int Fail(const std::string& line) {
-  std::fprintf(stderr, "snirkel: %s\n", line.c_str());
-  return 1;
-}
+using snirkel::Fail;
+using snirkel::kBadReplayExit;
+using snirkel::kUsageExit;
 
 // The folder that holds drive C:, the replays and the window's place.
 std::optional<std::string> StateFolder(const snirkel::Options& options, std::string& error) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/drive_setup.h"
+#include "app/exit.h"
 #include "files/end_signal.h"
 #include "host/desktop/signals.h"
 #include "host/headless/scripted_input.h"
@@ -11,16 +12,6 @@
 #include "replay/load.h"
 
 namespace snirkel {
-namespace {
-
-constexpr int kBadReplayExit = 2;
-
-int Fail(const std::string& line) {
-  std::fprintf(stderr, "snirkel: %s\n", line.c_str());
-  return 1;
-}
-
-}  // namespace
 
 PlaybackOutcome HeadlessPlayback::Play(const Replay& replay) {
   ScriptedInput host;
@@ -35,11 +26,9 @@ int PlayReplayHeadless(const std::string& path, const Replay& replay, const Opti
 
   HeadlessPlayback playback(drive.checkpointPath);
   const PlaybackOutcome outcome = playback.Play(replay);
-  for (const std::string& line : playback.host.errors) {
-    std::fprintf(stderr, "snirkel: %s\n", line.c_str());
-  }
+  for (const std::string& line : playback.host.errors) Fail(line);
   if (outcome.mismatch) {
-    std::fprintf(stderr, "snirkel: %s\n", ReplayMismatchLine(path, *outcome.mismatch).c_str());
+    Fail(ReplayMismatchLine(path, *outcome.mismatch));
     return kBadReplayExit;
   }
   std::printf("%s\n", outcome.summary.c_str());

@@ -60,7 +60,36 @@ constexpr Row kRows[] = {
     {Bit(FileOp::OpenRead), Other, kFileNotFound},
 };
 
+// The user's words, the same for every call of a read or of a write.
+struct Words {
+  FileFailure failure;
+  const char* reading;
+  const char* writing;
+};
+
+constexpr const char* kCannotRead = "cannot be read";
+constexpr const char* kCannotWrite = "cannot be written";
+
+// What no row names cannot be read or written.
+constexpr Words kWords[] = {
+    {NoSuchFile, "no such file", "no such folder"},
+    {NoSuchFolder, "no such file", "no such folder"},
+    {AccessRefused, "not a file that can be read", "not a file that can be written"},
+    {WriteLocked, kCannotRead, "write-protected"},
+    {NoRoom, kCannotRead, "no room on the disk"},
+    {TooLarge, "too large", "no room on the disk"},
+    {Interrupted, "interrupted", "interrupted"},
+};
+
 }  // namespace
+
+const char* FileFailureWords(FileFault fault) {
+  const bool reading = fault.op == FileOp::OpenRead || fault.op == FileOp::Read;
+  for (const Words& words : kWords) {
+    if (words.failure == fault.failure) return reading ? words.reading : words.writing;
+  }
+  return reading ? kCannotRead : kCannotWrite;
+}
 
 const char* FileFailureMessage(FileFault fault) {
   for (const Row& row : kRows) {

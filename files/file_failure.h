@@ -32,4 +32,9 @@ struct FileFault {
 // The message the game stops with for `fault`. Never null.
 const char* FileFailureMessage(FileFault fault);
 
+// The words for `fault` on a file the user named on a command line (a replay read, a
+// picture written), which do not name the path; a replay too large says "too large". Never
+// null.
+const char* FileFailureWords(FileFault fault);
+
 }  // namespace snirkel

@@ -3,30 +3,13 @@
 #include "files/host_file.h"
 
 namespace snirkel {
-namespace {
-
-const char* Reason(FileFailure failure) {
-  switch (failure) {
-    case FileFailure::NoSuchFile:
-    case FileFailure::NoSuchFolder:
-      return "no such file";
-    case FileFailure::AccessRefused:
-      return "not a file that can be read";
-    case FileFailure::TooLarge:
-      return "too large for a replay";
-    case FileFailure::Interrupted:
-      return "interrupted";
-    default:
-      return "cannot be read";
-  }
-}
-
-}  // namespace
 
 std::optional<Replay> LoadReplay(const std::string& path, std::string& error) {
   std::string text;
   if (const std::optional<FileFault> fault = ReadSmallFile(path, kMaxReplayBytes, text)) {
-    error = path + ": " + Reason(fault->failure);
+    // The limit is a replay's.
+    const char* const forWhat = fault->failure == FileFailure::TooLarge ? " for a replay" : "";
+    error = path + ": " + FileFailureWords(*fault) + forWhat;
     return std::nullopt;
   }
   ReplayError fault;

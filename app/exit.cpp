@@ -1,0 +1,12 @@
+#include "app/exit.h"
+
+#include <cstdio>
+
+namespace snirkel {
+
+int Fail(const std::string& line) {
+  std::fprintf(stderr, "snirkel: %s\n", line.c_str());
+  return 1;
+}
+
+}  // namespace snirkel
