@@ -20,8 +20,10 @@ namespace snirkel {
 namespace {
 
 constexpr int kSampleRate = 48000;
-// About 11 ms: a tone starts within that of being asked for.
-constexpr Uint16 kBufferSamples = 512;
+// About 5 ms: a tone is taken within that of being asked for, and the server queues about as
+// much again, so it sounds within 20 ms of its step. Twice this was measured at up to 22.7 ms
+// on a real PulseAudio.
+constexpr Uint16 kBufferSamples = 256;
 // How often an open device is looked at for being lost. Its own audio thread wakes a
 // hundred times as often, so this costs nothing that matters.
 constexpr std::int64_t kLookNanos = 1'000'000'000;
@@ -88,7 +90,13 @@ bool ToneOutput::Speaker::Open(std::string& reason) {
   if (!audioUp) {
     // SDL_AudioInit rather than SDL_InitSubSystem: it touches none of the state the game's
     // thread shares with SDL's other parts.
-    if (SDL_AudioInit(nullptr) != 0) {
+    // Where PipeWire runs, its own driver, which SDL would not choose before PulseAudio's:
+    // through PipeWire's PulseAudio server a stream of SDL's sounds about 12 ms later
+    // (measured: 26 ms after the step against 14). Without PipeWire that fails at once and
+    // SDL chooses as ever; a driver the user names is always the one.
+    const char* named = SDL_getenv("SDL_AUDIODRIVER");
+    const bool choose = named == nullptr || *named == '\0';
+    if (!(choose && SDL_AudioInit("pipewire") == 0) && SDL_AudioInit(nullptr) != 0) {
       reason = SDL_GetError();
       return false;
     }
