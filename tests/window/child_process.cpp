@@ -113,4 +113,20 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+bool HoldStill(pid_t pid) {
+  if (kill(pid, SIGSTOP) != 0) return false;
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  do {
+    // The state follows the name in parentheses, which may itself hold blanks.
+    const std::string text = ReadFile(stat);
+    const std::size_t close = text.rfind(')');
+    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  } while (std::chrono::steady_clock::now() < end);
+  return true;
+}
+
 }  // namespace snirkel::testing

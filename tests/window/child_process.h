@@ -45,4 +45,8 @@ std::optional<int> RunToEnd(const std::vector<std::string>& argv,
 
 std::string ReadFile(const std::string& path);
 
+// Stops the process (SIGSTOP) and waits (a little) until it stands still; false if it is
+// not there to stop.
+bool HoldStill(pid_t pid);
+
 }  // namespace snirkel::testing

@@ -23,24 +23,6 @@ Picture DrawnPlayfield() {
   return Golden("layout-1");
 }
 
-// Stops the process and waits (a little) until it stands still; false if it is not there
-// to stop.
-bool HoldStill(pid_t pid) {
-  if (kill(pid, SIGSTOP) != 0) return false;
-  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-  const auto end = std::chrono::steady_clock::now() + 1s;
-  do {
-    // The state follows the name in parentheses, which may itself hold blanks.
-    const std::string text = ReadFile(stat);
-    const std::size_t close = text.rfind(')');
-    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') {
-      return true;
-    }
-    std::this_thread::sleep_for(100us);
-  } while (std::chrono::steady_clock::now() < end);
-  return true;
-}
-
 bool SomeProcessCarries(const std::string& entry) {
   std::error_code error;
   for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
