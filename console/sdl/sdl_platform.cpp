@@ -33,9 +33,6 @@ constexpr int kPresentsPerFrame = 8;
 // still to come, it is asked again after these delays.
 constexpr std::array<std::int64_t, 3> kFollowUpNanos = {20 * kNanosPerMilli, 100 * kNanosPerMilli,
                                                         300 * kNanosPerMilli};
-// Closing the silent speaker takes up to a few tens of milliseconds: only before a sleep
-// longer than that.
-constexpr std::int64_t kRestWorthNanos = 50 * kNanosPerMilli;
 constexpr const char* kTitle = "Snirkel";
 constexpr const char* kPausedTitle = "Snirkel - paused";
 
@@ -55,9 +52,7 @@ class SdlPlatform : public SdlHost {
     if (options.fullscreen && !view_->ToggleFullscreen(reason)) {
       std::fprintf(stderr, "snirkel: cannot go fullscreen: %s\n", reason.c_str());
     }
-    if (!options.sound) return;
-    tone_ = ToneOutput::Open(reason);
-    if (!tone_) std::fprintf(stderr, "snirkel: no sound (%s); playing silent\n", reason.c_str());
+    if (options.sound) tone_ = std::make_unique<ToneOutput>();
   }
 
   ~SdlPlatform() override {
@@ -65,7 +60,12 @@ class SdlPlatform : public SdlHost {
     tone_.reset();
     pads_.reset();
     view_.reset();
-    SDL_Quit();
+    // A speaker still held by a stalled server keeps SDL's audio: the rest is shut down.
+    if (ToneOutput::AudioLeftOpen()) {
+      SDL_QuitSubSystem(SDL_INIT_EVERYTHING & ~SDL_INIT_AUDIO);
+    } else {
+      SDL_Quit();
+    }
   }
 
   double SecondsSinceMidnight(const Console&) override;
@@ -137,11 +137,8 @@ bool SdlPlatform::Wait(std::optional<std::int64_t> untilNanos, std::vector<HostE
     sooner(FollowUpAt());
     // The pads are looked at on a wake-up that comes anyway, if one comes in time.
     if (!wake || *wake > PadsDueAt() + pads_->LookEveryNanos()) sooner(PadsDueAt());
-    // A long sleep ahead: the speaker, if silent, sleeps too (closing it takes a while).
-    if (tone_ && (!wake || *wake - now >= kRestWorthNanos)) {
-      tone_->Rest();
-      now = SteadyNanos();
-    }
+    // Timed passes: the game is in play, where a tone may come at any step.
+    if (tone_ && untilNanos) tone_->Expect();
     const bool look = events_.Wait(wake ? std::optional(*wake - now) : std::nullopt);
     now = SteadyNanos();
     if (const std::optional<std::int64_t> followUp = FollowUpAt(); followUp && now >= *followUp) {

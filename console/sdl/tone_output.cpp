@@ -1,99 +1,261 @@
 #include "console/sdl/tone_output.h"
 
-#include <cstdint>
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "console/sdl/square_wave.h"
+#include "console/sdl/tone_requests.h"
+#include "console/steady_clock.h"
 
 namespace snirkel {
+namespace {
 
-std::unique_ptr<ToneOutput> ToneOutput::Open(std::string& reason) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    reason = SDL_GetError();
-    return nullptr;
-  }
-  auto output = std::make_unique<ToneOutput>(Key{});
-  // Opened once now, so that a missing device is known at the start; the first rest closes it.
-  if (!output->OpenDevice(reason)) return nullptr;
-  return output;
+constexpr int kSampleRate = 48000;
+// About 11 ms: a tone starts within that of being asked for.
+constexpr Uint16 kBufferSamples = 512;
+// How often an open device is looked at for being lost. Its own audio thread wakes a
+// hundred times as often, so this costs nothing that matters.
+constexpr std::int64_t kLookNanos = 1'000'000'000;
+// How long the game's thread waits for the speaker's to end: a server that holds it longer
+// is not waited for.
+constexpr auto kEndPatience = std::chrono::milliseconds(500);
+constexpr std::int64_t kLongAgo = std::numeric_limits<std::int64_t>::min() / 2;
+
+std::atomic<bool> audioLeftOpen{false};
+
+std::string Gone(const std::string& why) {
+  return "snirkel: the sound device is gone (" + why + "); playing silent until it is back\n";
 }
 
-bool ToneOutput::OpenDevice(std::string& reason) {
+// Said with the lock let go: a terminal or pipe that blocks the write never holds the game.
+void Say(std::unique_lock<std::mutex>& lock, const std::string& line) {
+  lock.unlock();
+  std::fputs(line.c_str(), stderr);
+  lock.lock();
+}
+
+std::chrono::steady_clock::time_point At(std::int64_t nanos) {
+  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(nanos));
+}
+
+}  // namespace
+
+struct ToneOutput::Speaker {
+  explicit Speaker(Timing t) : timing(t), wave(kSampleRate) {}
+
+  // The speaker's thread: owns the device from opening to closing.
+  void Run();
+  // Opens the device (and SDL's audio, if it is down); false with SDL's reason.
+  bool Open(std::string& reason);
+  void Close(bool audioToo);
+  // Why an open device is lost, or nothing while it works.
+  const char* Lost(std::int64_t now) const;
+  // Tones may come from now on; wakes the thread if it sleeps for good.
+  void Need(std::int64_t now);
+  static void Callback(void* self, Uint8* stream, int bytes);
+
+  const Timing timing;
+  ToneRequests requests;
+  // The callback's alone; a device's callbacks end before the next device's begin.
+  SquareWave wave;
+  std::atomic<std::int64_t> lastCallbackNanos{kLongAgo};
+  std::atomic<std::int64_t> lastSoundNanos{kLongAgo};
+  std::atomic<bool> open{false};
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::int64_t neededNanos = SteadyNanos();  // the start counts: the device opens at once
+  bool sleepsForGood = false;
+  bool quit = false;
+  bool ended = false;
+  std::condition_variable endedWake;
+
+  // The thread's own.
+  SDL_AudioDeviceID device = 0;
+  bool audioUp = false;
+};
+
+bool ToneOutput::Speaker::Open(std::string& reason) {
+  if (!audioUp) {
+    // SDL_AudioInit rather than SDL_InitSubSystem: it touches none of the state the game's
+    // thread shares with SDL's other parts.
+    if (SDL_AudioInit(nullptr) != 0) {
+      reason = SDL_GetError();
+      return false;
+    }
+    audioUp = true;
+  }
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRate;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
-  // About 11 ms: the tone starts and stops within that of being asked.
-  wanted.samples = 512;
-  wanted.callback = &ToneOutput::Callback;
+  wanted.samples = kBufferSamples;
+  wanted.callback = &Speaker::Callback;
   wanted.userdata = this;
   // No changes allowed: SDL converts to whatever the device really takes.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-  if (device_ == 0) {
+  device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  if (device == 0) {
     reason = SDL_GetError();
     return false;
   }
-  SDL_PauseAudioDevice(device_, 0);
+  lastCallbackNanos.store(SteadyNanos());
+  SDL_PauseAudioDevice(device, 0);
   return true;
 }
 
-ToneOutput::~ToneOutput() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+void ToneOutput::Speaker::Close(bool audioToo) {
+  if (device != 0) SDL_CloseAudioDevice(device);
+  device = 0;
+  // After a loss SDL's audio starts afresh: the server may be another one by then, or the
+  // default device another device.
+  if (audioToo && audioUp) {
+    SDL_AudioQuit();
+    audioUp = false;
+  }
 }
 
-bool ToneOutput::Awake() {
-  if (device_ != 0) return true;
-  if (failedToWake_) return false;
-  std::string reason;
-  if (OpenDevice(reason)) return true;
-  failedToWake_ = true;
-  std::fprintf(stderr, "snirkel: the sound device is gone (%s); playing silent\n", reason.c_str());
-  return false;
+const char* ToneOutput::Speaker::Lost(std::int64_t now) const {
+  if (SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED) return "the server let it go";
+  if (now - lastCallbackNanos.load() > timing.stalledNanos)
+    return "it has stopped asking for sound";
+  return nullptr;
+}
+
+void ToneOutput::Speaker::Run() {
+  std::unique_lock lock(mutex);
+  bool everOpened = false;
+  bool saidSilent = false;
+  std::int64_t retryAt = kLongAgo;
+  while (!quit) {
+    const std::int64_t now = SteadyNanos();
+    const std::int64_t quietFrom = std::max(neededNanos, lastSoundNanos.load());
+    const bool wanted = now - quietFrom < timing.quietNanos;
+    if (device != 0) {
+      const char* lost = Lost(now);
+      if (lost != nullptr || !wanted) {
+        lock.unlock();
+        Close(lost != nullptr);
+        lock.lock();
+        open.store(false);
+        if (lost != nullptr) {
+          saidSilent = true;
+          retryAt = now + timing.retryNanos;
+          Say(lock, Gone(lost));
+        }
+        continue;
+      }
+      wake.wait_until(lock, At(std::min(now + kLookNanos, quietFrom + timing.quietNanos)));
+      continue;
+    }
+    if (wanted && now >= retryAt) {
+      lock.unlock();
+      std::string reason;
+      const bool opened = Open(reason);
+      lock.lock();
+      if (opened) {
+        open.store(true);
+        const bool back = saidSilent;
+        saidSilent = false;
+        everOpened = true;
+        if (back) Say(lock, "snirkel: sound is back\n");
+      } else {
+        const bool say = !saidSilent;
+        saidSilent = true;
+        retryAt = SteadyNanos() + timing.retryNanos;
+        if (say) {
+          Say(lock,
+              everOpened ? Gone(reason) : "snirkel: no sound (" + reason + "); playing silent\n");
+        }
+      }
+      continue;
+    }
+    if (wanted) {
+      wake.wait_until(lock, At(retryAt));
+    } else {
+      // Nothing may come until the game asks: no wake-ups at all.
+      sleepsForGood = true;
+      wake.wait(lock);
+      sleepsForGood = false;
+    }
+  }
+  lock.unlock();
+  Close(true);
+  lock.lock();
+  open.store(false);
+  ended = true;
+  endedWake.notify_all();
+}
+
+void ToneOutput::Speaker::Need(std::int64_t now) {
+  const std::lock_guard lock(mutex);
+  neededNanos = now;
+  if (sleepsForGood) wake.notify_one();
+}
+
+void ToneOutput::Speaker::Callback(void* self, Uint8* stream, int bytes) {
+  Speaker& speaker = *static_cast<Speaker*>(self);
+  const std::int64_t now = SteadyNanos();
+  speaker.lastCallbackNanos.store(now, std::memory_order_relaxed);
+  speaker.requests.TakeInto(speaker.wave, now);
+  speaker.wave.Render(reinterpret_cast<std::int16_t*>(stream),
+                      bytes / static_cast<int>(sizeof(std::int16_t)));
+  if (!speaker.wave.Silent()) speaker.lastSoundNanos.store(now, std::memory_order_relaxed);
+}
+
+ToneOutput::ToneOutput(Timing timing) : speaker_(std::make_shared<Speaker>(timing)) {
+  // The thread holds the speaker too: one left to end on its own keeps what it uses.
+  thread_ = std::thread([speaker = speaker_] { speaker->Run(); });
+}
+
+ToneOutput::~ToneOutput() {
+  std::unique_lock lock(speaker_->mutex);
+  speaker_->quit = true;
+  speaker_->wake.notify_one();
+  if (speaker_->endedWake.wait_for(lock, kEndPatience, [&] { return speaker_->ended; })) {
+    lock.unlock();
+    thread_.join();
+    return;
+  }
+  audioLeftOpen.store(true);
+  thread_.detach();
 }
 
 void ToneOutput::Start(const Tune& tune) {
   Tune incoming = tune;  // copied here, not under the lock
-  if (!Awake()) return;
-  SDL_LockAudioDevice(device_);
-  wave_.Play(incoming);
-  SDL_UnlockAudioDevice(device_);
-  // `incoming` now holds the previous tune and is freed out here.
+  const std::int64_t now = SteadyNanos();
+  speaker_->requests.Start(incoming, now);
+  speaker_->Need(now);
+  // `incoming` now holds a tune that no longer plays and is freed out here.
 }
 
 void ToneOutput::Stop() {
-  if (device_ == 0) {
-    wave_.Stop();
-    return;
-  }
-  SDL_LockAudioDevice(device_);
-  wave_.Stop();
-  SDL_UnlockAudioDevice(device_);
+  speaker_->requests.Stop();
 }
 
 void ToneOutput::Hold(bool held) {
-  if (device_ == 0) {
-    wave_.Hold(held);
-    // Let go with a tone left to play: it plays on.
-    if (!held && wave_.Sounding()) Awake();
-    return;
-  }
-  SDL_LockAudioDevice(device_);
-  wave_.Hold(held);
-  SDL_UnlockAudioDevice(device_);
+  speaker_->requests.Hold(held);
+  speaker_->Need(SteadyNanos());
 }
 
-void ToneOutput::Rest() {
-  if (device_ == 0) return;
-  SDL_LockAudioDevice(device_);
-  const bool silent = wave_.Silent();
-  SDL_UnlockAudioDevice(device_);
-  if (!silent) return;
-  SDL_CloseAudioDevice(device_);
-  device_ = 0;
+void ToneOutput::Expect() {
+  speaker_->Need(SteadyNanos());
 }
 
-void ToneOutput::Callback(void* self, Uint8* stream, int bytes) {
-  static_cast<ToneOutput*>(self)->wave_.Render(reinterpret_cast<std::int16_t*>(stream),
-                                               bytes / static_cast<int>(sizeof(std::int16_t)));
+bool ToneOutput::DeviceOpen() const {
+  return speaker_->open.load();
+}
+
+bool ToneOutput::AudioLeftOpen() {
+  return audioLeftOpen.load();
 }
 
 }  // namespace snirkel

@@ -1,29 +1,40 @@
 #pragma once
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <memory>
-#include <string>
+#include <thread>
 
 #include "console/music.h"
-#include "console/sdl/square_wave.h"
 
 namespace snirkel {
 
-// The speaker: an SDL audio device whose callback plays the square wave beside the game.
-// Between tones the device is closed: SDL's audio thread wakes for every buffer even while
-// the device is paused, and a closed one costs nothing. Opening it again takes a fraction
-// of a millisecond, less than the buffer a tone would wait for on an open device.
+// The speaker: a square wave played by an SDL audio device beside the game.
+//
+// A thread of its own owns the device: opening, closing and noticing a lost device all
+// wait on the sound server, which can stall for seconds or go away, so none of it runs on
+// the game's thread. The game only leaves its asks, which the audio callback takes. The
+// device is opened ahead of need and kept open while tones may come (the game runs timed
+// passes, or a tone was asked for lately): closing it under a tone's last buffers cuts the
+// tone off, and opening it for each tone makes the tone late. After a quiet spell, with
+// the game only waiting for keys, it is closed, so that nothing wakes on the title. A lost
+// device is said once and opened again while tones may come; it says when sound is back.
 class ToneOutput {
  public:
-  // Gives nullptr and the reason when there is no sound device.
-  static std::unique_ptr<ToneOutput> Open(std::string& reason);
+  struct Timing {
+    // Without tones and timed passes this long, the device is closed.
+    std::int64_t quietNanos = 3'000'000'000;
+    // A device that could not be opened is tried again this often while tones may come.
+    std::int64_t retryNanos = 2'000'000'000;
+    // An open device whose callback has not run for this long is taken as lost.
+    std::int64_t stalledNanos = 5'000'000'000;
+  };
 
- private:
-  struct Key {};
-
- public:
-  explicit ToneOutput(Key) : wave_(kSampleRate) {}
+  // Starts the speaker's thread, which opens the device at once, so that a missing one is
+  // said at the start.
+  explicit ToneOutput(Timing timing);
+  ToneOutput() : ToneOutput(Timing{}) {}
+  // Ends the thread. If the server holds it past a short wait, the thread is left to end
+  // on its own and SDL's audio is left alone (see AudioLeftOpen).
   ~ToneOutput();
   ToneOutput(const ToneOutput&) = delete;
   ToneOutput& operator=(const ToneOutput&) = delete;
@@ -32,25 +43,20 @@ class ToneOutput {
   void Stop();
   // Mutes the speaker while the machine is paused; the tone goes on where it was after.
   void Hold(bool held);
-  // Closes the device if it only plays silence. Waits for the audio thread, a buffer or
-  // so: for when the game has time.
-  void Rest();
-  bool Resting() const { return device_ == 0; }
+  // The game runs timed passes: a tone may come at any step, so the device stays open.
+  void Expect();
+
+  // Whether the device is open now (for tests and the benchmarks).
+  bool DeviceOpen() const;
+  // Whether the thread was still held by the server when this speaker ended; SDL's audio
+  // must then not be shut down from another thread.
+  static bool AudioLeftOpen();
+
+  struct Speaker;
 
  private:
-  static constexpr int kSampleRate = 48000;
-
-  // Opens the device and starts it; false with SDL's reason in `reason`.
-  bool OpenDevice(std::string& reason);
-  // The device open, or opened again; false (said once) when it cannot be.
-  bool Awake();
-  static void Callback(void* self, Uint8* stream, int bytes);
-
-  SDL_AudioDeviceID device_ = 0;
-  bool failedToWake_ = false;
-  // Touched by the audio thread only inside the callback, and by the game thread only while
-  // the device is locked or closed.
-  SquareWave wave_;
+  std::shared_ptr<Speaker> speaker_;
+  std::thread thread_;
 };
 
 }  // namespace snirkel

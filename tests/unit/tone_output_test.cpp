@@ -1,5 +1,6 @@
-// The speaker sleeps between tones: its device closed, no audio thread, and it wakes for
-// the next tone and for a held tone let go.
+// The speaker keeps its device while tones may come and sleeps after a quiet spell, its
+// thread and SDL's audio thread gone; a tone or a held tone let go wakes it. Nothing the
+// game asks of it waits for the device.
 #include "console/sdl/tone_output.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -20,36 +22,52 @@ std::ptrdiff_t Threads() {
                        std::filesystem::directory_iterator());
 }
 
-TEST(ToneOutput, SleepsBetweenTonesAndWakesForTheNext) {
+// Waits for `done`, asking `meanwhile` between looks; false after the patience.
+bool Await(
+    const std::function<bool()>& done, const std::function<void()>& meanwhile = [] {}) {
+  const auto patience = std::chrono::steady_clock::now() + 10s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > patience) return false;
+    meanwhile();
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+TEST(ToneOutput, OpensAheadKeepsItsDeviceInPlayAndSleepsAfterAQuietSpell) {
   // SDL's dummy device calls back in real time, with no sound hardware.
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  std::string reason;
-  std::unique_ptr<ToneOutput> speaker = ToneOutput::Open(reason);
-  ASSERT_TRUE(speaker) << reason;
-  const std::ptrdiff_t awake = Threads();
-  const Tune tone = {{131.0, 0.05}, {0.0, 0.01}};
+  const std::ptrdiff_t before = Threads();
+  const auto quiet = std::chrono::milliseconds(150);
+  ToneOutput::Timing timing;
+  timing.quietNanos = std::chrono::nanoseconds(quiet).count();
+  {
+    ToneOutput speaker(timing);
+    ASSERT_TRUE(Await([&] { return speaker.DeviceOpen(); })) << "opened at the start";
+    ASSERT_TRUE(Await([&] { return !speaker.DeviceOpen(); })) << "closed on the title";
+    EXPECT_TRUE(Await([&] { return Threads() == before + 1; })) << "only its own thread is left";
 
-  speaker->Rest();
-  EXPECT_TRUE(speaker->Resting()) << "silent from the start";
-  EXPECT_EQ(Threads(), awake - 1) << "the audio thread is gone";
+    // In play the game expects tones at every wait: the device is opened and stays.
+    speaker.Expect();
+    ASSERT_TRUE(Await([&] { return speaker.DeviceOpen(); }, [&] { speaker.Expect(); }));
+    const auto end = std::chrono::steady_clock::now() + 3 * quiet;
+    while (std::chrono::steady_clock::now() < end) {
+      speaker.Expect();
+      ASSERT_TRUE(speaker.DeviceOpen()) << "closed in play";
+      std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(Await([&] { return !speaker.DeviceOpen(); }));
 
-  speaker->Start(tone);
-  EXPECT_FALSE(speaker->Resting());
-  speaker->Rest();
-  EXPECT_FALSE(speaker->Resting()) << "a tone that sounds keeps it awake";
-  std::this_thread::sleep_for(200ms);
-  speaker->Rest();
-  EXPECT_TRUE(speaker->Resting()) << "the tone is over";
-
-  // Held halfway, asleep while held, and awake again to play the rest when let go.
-  speaker->Start(tone);
-  std::this_thread::sleep_for(20ms);
-  speaker->Hold(true);
-  std::this_thread::sleep_for(50ms);
-  speaker->Rest();
-  EXPECT_TRUE(speaker->Resting()) << "held and faded out";
-  speaker->Hold(false);
-  EXPECT_FALSE(speaker->Resting()) << "let go with some of the tone left";
+    // A tone on its own wakes it, and so does a held tone let go.
+    speaker.Start({{131.0, 0.05}});
+    EXPECT_TRUE(Await([&] { return speaker.DeviceOpen(); })) << "woken by a tone";
+    speaker.Hold(true);
+    ASSERT_TRUE(Await([&] { return !speaker.DeviceOpen(); })) << "held: a quiet spell";
+    speaker.Hold(false);
+    EXPECT_TRUE(Await([&] { return speaker.DeviceOpen(); })) << "let go";
+  }
+  EXPECT_TRUE(Await([&] { return Threads() == before; })) << "every thread ended with it";
+  EXPECT_FALSE(ToneOutput::AudioLeftOpen());
   unsetenv("SDL_AUDIODRIVER");
 }
 

@@ -214,43 +214,43 @@ class ScopedEnvironment {
   std::optional<std::string> old_;
 };
 
-// The game thread starts, holds, stops and rests the tone while the audio thread renders it,
-// and the device is closed while it sounds and opened again. Run it under the thread
-// sanitizer.
-TEST(ToneThread, StartsStopsAndClosesWhileTheCallbackRenders) {
+// The game thread starts, holds, stops and expects tones while the audio thread renders
+// them and the speaker's thread closes the device after short quiet spells and opens it
+// again. Run it under the thread sanitizer.
+TEST(ToneThread, AsksWhileTheCallbackRendersAndTheDeviceComesAndGoes) {
   TempDir temp;
   const std::string recording = temp.File("tone.raw");
   const ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
   const ScopedEnvironment file("SDL_DISKAUDIOFILE", recording);
   const Tune tune = MusicPlayer().Play("o1L20C");
-  for (int device = 0; device < 8; ++device) {
-    SCOPED_TRACE("device " + std::to_string(device));
-    std::string reason;
-    std::unique_ptr<ToneOutput> tone = ToneOutput::Open(reason);
-    ASSERT_TRUE(tone) << reason;
-    const auto end = std::chrono::steady_clock::now() + 40ms;
-    while (std::chrono::steady_clock::now() < end) {
-      tone->Start(tune);
-      tone->Hold(true);
-      tone->Hold(false);
-      tone->Stop();
-      tone->Rest();
-      tone->Start(tune);
+  ToneOutput::Timing timing;
+  timing.quietNanos = 20'000'000;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ToneOutput tone(timing);
+    const auto end = std::chrono::steady_clock::now() + 200ms;
+    for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+      tone.Start(tune);
+      tone.Hold(true);
+      tone.Hold(false);
+      tone.Stop();
+      if (i % 64 == 0) tone.Expect();
+      tone.Start(tune);
+      // Now and then a quiet spell, for the device to close under the asks.
+      if (i % 512 == 0) std::this_thread::sleep_for(30ms);
       std::this_thread::yield();
     }
-    // Once more and left alone: the callback renders it to the end, and the silent speaker
-    // rests, which closes the device and the recording of its last opening.
-    tone->Start(tune);
+    // Once more and left alone: the callback renders it while the speaker ends.
+    tone.Start(tune);
     const auto patience = std::chrono::steady_clock::now() + 10s;
-    for (tone->Rest(); !tone->Resting() && std::chrono::steady_clock::now() < patience;
-         tone->Rest()) {
+    while (!tone.DeviceOpen() && std::chrono::steady_clock::now() < patience) {
       std::this_thread::sleep_for(1ms);
     }
-    ASSERT_TRUE(tone->Resting()) << "the tone never played out";
-    const std::string bytes = ReadFile(recording);
-    EXPECT_TRUE(std::any_of(bytes.begin(), bytes.end(), [](char b) { return b != 0; }))
-        << bytes.size() << " bytes of silence";
   }
+  EXPECT_FALSE(ToneOutput::AudioLeftOpen());
+  const std::string bytes = ReadFile(recording);
+  EXPECT_TRUE(std::any_of(bytes.begin(), bytes.end(), [](char b) { return b != 0; }))
+      << bytes.size() << " bytes of silence";
 }
 
 }  // namespace

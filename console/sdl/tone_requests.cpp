@@ -1,0 +1,40 @@
+#include "console/sdl/tone_requests.h"
+
+#include <utility>
+
+namespace snirkel {
+
+void ToneRequests::Start(Tune& tune, std::int64_t nowNanos) {
+  const std::lock_guard lock(mutex_);
+  std::swap(tune_, tune);
+  startAsk_ = ++asks_;
+  startNanos_ = nowNanos;
+}
+
+void ToneRequests::Stop() {
+  const std::lock_guard lock(mutex_);
+  stopAsk_ = ++asks_;
+}
+
+void ToneRequests::Hold(bool held) {
+  const std::lock_guard lock(mutex_);
+  held_ = held;
+}
+
+void ToneRequests::TakeInto(SquareWave& wave, std::int64_t nowNanos) {
+  const std::lock_guard lock(mutex_);
+  if (startAsk_ > seenAsk_) {
+    if (nowNanos - startNanos_ <= kLateNanos) {
+      // The wave's old tune comes back into tune_, for the game thread to free.
+      wave.Play(tune_);
+    } else {
+      // Too late to be the eat's tone; whatever sounded before it was to end.
+      wave.Stop();
+    }
+  }
+  if (stopAsk_ > seenAsk_ && stopAsk_ > startAsk_) wave.Stop();
+  seenAsk_ = asks_;
+  wave.Hold(held_);
+}
+
+}  // namespace snirkel
