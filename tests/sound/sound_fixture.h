@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ struct Setup {
   ServerKind server;
   const char* driver;  // SDL_AUDIODRIVER
 };
+
+// For the test's name in gtest's messages.
+inline void PrintTo(const Setup& setup, std::ostream* out) {
+  *out << setup.name;
+}
 
 struct HeardTone {
   SteadyTime onset;                 // its first sound

@@ -199,7 +199,7 @@ TEST_P(SoundTest, EveryEatSoundsAWholeToneOnTimeAndSoundComesBackAfterARestart) 
   const Verdict second = Judge(eats, StepsIn(writes), tones, origin, back);
   EXPECT_EQ(second.faults, "") << second.table;
   std::printf("%s, restarted: back %.0f ms after the restart; next tone: %s\n", GetParam().name,
-              Millis(restarted, back), second.whole > 0 ? "yes" : "no");
+              Millis(restarted, back), second.heard > 0 ? "yes" : "no");
 }
 
 TEST_P(SoundTest, AStoppedServerNeverHoldsUpAStep) {
