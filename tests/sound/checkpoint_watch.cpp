@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +18,23 @@ using namespace std::chrono_literals;
 
 // Far less than a step, far more than the eat's write takes after its step's.
 constexpr auto kSameStep = 5ms;
+
+// When the file was last written, on the steady clock: its time stamp rather than when the
+// event was read, which a busy machine may delay by a few milliseconds. The kernel stamps
+// a file it was asked the time of since with the fine clock; else with the tick's.
+SteadyTime WrittenAt(const std::string& file, SteadyTime seen) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return seen;
+  const SteadyTime steadyNow = std::chrono::steady_clock::now();
+  const auto realNow = std::chrono::system_clock::now();
+  const auto written = std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(info.st_mtim.tv_sec) +
+          std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+  const auto ago = realNow - written;
+  if (ago < std::chrono::system_clock::duration::zero() || ago > 1s) return seen;
+  return steadyNow - std::chrono::duration_cast<SteadyTime::duration>(ago);
+}
 
 }  // namespace
 
@@ -86,7 +104,7 @@ void CheckpointWatch::Read() {
       offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
     if (!ours) continue;
-    CheckpointWrite write{at, std::nullopt};
+    CheckpointWrite write{WrittenAt(file_, at), std::nullopt};
     GameState state;
     // The next write is a step away; one begun already shows as a short or mixed file.
     if (ReadCheckpointFields(ReadFile(file_), state) == nullptr) write.state = state;

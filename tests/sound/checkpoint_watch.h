@@ -1,8 +1,8 @@
 #pragma once
 
-// The checkpoint file's writes as they happen (inotify), each stamped with the steady clock
-// and read back: the game writes it before every step and when it eats, so the writes time
-// the steps and the eats.
+// The checkpoint file's writes as they happen (inotify), each timed on the steady clock by
+// the file's own time stamp and read back: the game writes it before every step and when it eats,
+// so the writes time the steps and the eats.
 
 #include <chrono>
 #include <functional>
