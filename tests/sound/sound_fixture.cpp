@@ -42,7 +42,10 @@ void SoundTest::TearDown() {
   game_.reset();
   checkpoints_.reset();
   recorder_.reset();
+  if (!server_) return;
+  const std::string mark = server_->Mark();
   server_.reset();
+  EXPECT_FALSE(SomeProcessCarries(mark)) << "a process of the sound server lives on";
 }
 
 void SoundTest::StartServer() {

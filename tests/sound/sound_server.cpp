@@ -36,7 +36,8 @@ EnvironmentChanges SoundServer::ServerEnvironment() const {
           // Never the user's session bus or desktop: a bus of our own, or none.
           {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + File("run/no-bus")},
           {"DISPLAY", std::nullopt},
-          {"WAYLAND_DISPLAY", std::nullopt}};
+          {"WAYLAND_DISPLAY", std::nullopt},
+          {Mark().substr(0, Mark().find('=')), folder_}};
 }
 
 EnvironmentChanges SoundServer::ClientEnvironment() const {

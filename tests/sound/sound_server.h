@@ -38,6 +38,9 @@ class SoundServer {
   void Stop() const;
   void Continue() const;
 
+  // Carried by every process of the server and whatever it starts, so that one left
+  // behind can be found (SomeProcessCarries).
+  std::string Mark() const { return "SNIRKEL_TEST_SOUND_SERVER=" + folder_; }
   // What a client (the game, pactl, parec) needs to find this server and no other.
   EnvironmentChanges ClientEnvironment() const;
   std::string File(const std::string& name) const { return folder_ + "/" + name; }

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -111,6 +113,20 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+bool SomeProcessCarries(const std::string& entry) {
+  std::error_code error;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+    std::ifstream in(process.path() / "environ", std::ios::binary);
+    const std::string environment{std::istreambuf_iterator<char>(in), {}};
+    std::size_t begin = 0;
+    for (std::size_t end; (end = environment.find('\0', begin)) != std::string::npos;
+         begin = end + 1) {
+      if (environment.compare(begin, end - begin, entry) == 0) return true;
+    }
+  }
+  return false;
 }
 
 bool HoldStill(pid_t pid) {

@@ -45,6 +45,10 @@ std::optional<int> RunToEnd(const std::vector<std::string>& argv,
 
 std::string ReadFile(const std::string& path);
 
+// Whether some process's environment holds `entry` ("NAME=value"), as one started with a
+// mark does, and whatever it started in turn.
+bool SomeProcessCarries(const std::string& entry);
+
 // Stops the process (SIGSTOP) and waits (a little) until it stands still; false if it is
 // not there to stop.
 bool HoldStill(pid_t pid);

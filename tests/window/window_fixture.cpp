@@ -23,20 +23,6 @@ Picture DrawnPlayfield() {
   return Golden("layout-1");
 }
 
-bool SomeProcessCarries(const std::string& entry) {
-  std::error_code error;
-  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
-    std::ifstream in(process.path() / "environ", std::ios::binary);
-    const std::string environment{std::istreambuf_iterator<char>(in), {}};
-    std::size_t begin = 0;
-    for (std::size_t end; (end = environment.find('\0', begin)) != std::string::npos;
-         begin = end + 1) {
-      if (environment.compare(begin, end - begin, entry) == 0) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 void WindowTest::StartDisplay(const DisplayOptions& options) {
