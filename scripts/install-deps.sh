@@ -10,6 +10,10 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils
                clang clang-format valgrind)
 # A compositor that runs with no screen, for the window tests under Wayland.
 test_packages+=(weston)
+# The sound servers that the sound tests start of their own, and their clients (pactl, parec);
+# WirePlumber will not run without a session bus, so the tests start a dbus-daemon too.
+test_packages+=(pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber
+                dbus-daemon)
 
 # The Debian package: dpkg-buildpackage, debhelper and lintian.
 deb_packages=(build-essential debhelper dpkg-dev fakeroot lintian)

@@ -22,6 +22,8 @@ cmake --build --preset clang
 # The Debian package: built by dpkg-buildpackage, lintian, its files, its program in a window.
 ctest --preset package
 
+# Not the sound servers' tests (label sound): they hold the program to times of 20 ms and
+# 110 ms, which a sanitized build on a busy machine does not keep.
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan

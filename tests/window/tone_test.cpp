@@ -4,74 +4,18 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/tone_measure.h"
 #include "tests/window/fixture/window_fixture.h"
 
 namespace snirkel::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The format the machine asks SDL for; the disk driver writes it unchanged.
-constexpr double kSampleRate = 48000;
-constexpr double kFullScale = 32767;
-// How long o1L20C sounds when nothing stops it: 7/8 of a 1/20 note at tempo 120.
-constexpr double kWholeNote = 0.0875;
-
-struct Measured {
-  double peak = 0;      // of full scale
-  double sounding = 0;  // seconds between the half-amplitude points
-  double frequency = 0;
-  double fadeIn = 0;  // seconds from the first sound to 90% of the peak
-  double fadeOut = 0;
-  bool silentAfter = true;
-};
-
-std::optional<Measured> Measure(const std::vector<std::int16_t>& samples) {
-  Measured m;
-  int peak = 0;
-  for (std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
-  if (peak == 0) return std::nullopt;
-  m.peak = peak / kFullScale;
-  auto loud = [&](double fraction) {
-    return
-        [&, fraction](std::int16_t s) { return std::abs(static_cast<int>(s)) >= fraction * peak; };
-  };
-  const auto begin = samples.begin();
-  const auto firstHalf = std::find_if(begin, samples.end(), loud(0.5));
-  const auto lastHalf = std::find_if(samples.rbegin(), samples.rend(), loud(0.5)).base() - 1;
-  m.sounding = static_cast<double>(lastHalf - firstHalf + 1) / kSampleRate;
-  const auto firstSound = std::find_if(begin, samples.end(), loud(0.001));
-  const auto firstFull = std::find_if(begin, samples.end(), loud(0.9));
-  const auto lastFull = std::find_if(samples.rbegin(), samples.rend(), loud(0.9)).base() - 1;
-  const auto lastSound = std::find_if(samples.rbegin(), samples.rend(), loud(0.001)).base() - 1;
-  m.fadeIn = static_cast<double>(firstFull - firstSound) / kSampleRate;
-  m.fadeOut = static_cast<double>(lastSound - lastFull) / kSampleRate;
-  // Whole periods between the first and the last rising edge.
-  std::vector<std::ptrdiff_t> rises;
-  for (auto it = firstHalf + 1; it <= lastHalf; ++it) {
-    if (*(it - 1) < 0 && *it >= 0) rises.push_back(it - begin);
-  }
-  if (rises.size() < 2) return std::nullopt;
-  m.frequency = static_cast<double>(rises.size() - 1) * kSampleRate /
-                static_cast<double>(rises.back() - rises.front());
-  m.silentAfter = std::all_of(lastSound + 1, samples.end(), [](std::int16_t s) { return s == 0; });
-  return m;
-}
-
-std::vector<std::int16_t> Samples(const std::string& bytes) {
-  std::vector<std::int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  return samples;
-}
 
 // The probe runs without a window system: the tone does not depend on one.
 class Tone : public WindowTest {

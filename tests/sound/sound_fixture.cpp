@@ -1,0 +1,154 @@
+#include "tests/sound/sound_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "tests/sound/pipewire_server.h"
+#include "tests/sound/pulseaudio_server.h"
+
+namespace snirkel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Silence between tones: the shortest comes between two eats a step apart, 12.5 ms.
+constexpr std::size_t kGap = 240;  // 5 ms
+constexpr std::size_t kMargin = 96;
+
+// The head in a straight line to the food, at most `steps` cells on: it eats within that
+// many steps unless it turns.
+bool HeadsForFood(const GameState& s, int steps) {
+  const int reach = steps * kCell;
+  if (s.heading == heading::kRight)
+    return s.headY == s.foodY && s.foodX > s.headX && s.foodX - s.headX <= reach;
+  if (s.heading == heading::kLeft)
+    return s.headY == s.foodY && s.headX > s.foodX && s.headX - s.foodX <= reach;
+  if (s.heading == heading::kDown)
+    return s.headX == s.foodX && s.foodY > s.headY && s.foodY - s.headY <= reach;
+  if (s.heading == heading::kUp)
+    return s.headX == s.foodX && s.headY > s.foodY && s.headY - s.foodY <= reach;
+  return false;
+}
+
+}  // namespace
+
+double Millis(SteadyTime a, SteadyTime b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+void SoundTest::TearDown() {
+  // The game first, so that what it says of the server's end is not taken for a fault.
+  game_.reset();
+  checkpoints_.reset();
+  recorder_.reset();
+  if (!server_) return;
+  const std::string mark = server_->Mark();
+  server_.reset();
+  EXPECT_FALSE(SomeProcessCarries(mark)) << "a process of the sound server lives on";
+}
+
+void SoundTest::StartServer() {
+  const std::string folder = temp_.File("sound");
+  if (GetParam().server == ServerKind::kPulseAudio) {
+    server_ = std::make_unique<PulseAudioServer>(folder);
+  } else {
+    server_ = std::make_unique<PipeWireServer>(folder);
+  }
+  std::string error;
+  ASSERT_TRUE(server_->Start(error)) << error;
+  ++recordings_;
+  const std::string name = "recording" + std::to_string(recordings_);
+  recorder_ = std::make_unique<MonitorRecorder>(
+      server_->ClientEnvironment(), std::string(kSinkName) + ".monitor",
+      server_->File(name + ".fifo"), server_->File(name + ".log"));
+  ASSERT_TRUE(recorder_->AwaitStart(10s, error)) << error;
+}
+
+void SoundTest::WatchReplay(const std::string& name) {
+  // Made first, so that its first write is seen too.
+  std::filesystem::create_directories(WindowsFolder());
+  checkpoints_ = std::make_unique<CheckpointWatch>(CheckpointFile());
+  ASSERT_TRUE(checkpoints_->Watching()) << WindowsFolder();
+  Launch launch{.command = {SNIRKEL_BINARY, "--replay",
+                            std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/" + name,
+                            "--state-dir", StateFolder()},
+                .environment = server_->ClientEnvironment(),
+                .keepDrive = true};
+  launch.environment["SDL_AUDIODRIVER"] = GetParam().driver;
+  ASSERT_NO_FATAL_FAILURE(StartGame(launch));
+}
+
+void SoundTest::StopServerAroundAnEat(std::chrono::milliseconds time, SteadyTime& stopped,
+                                      SteadyTime& continued) {
+  constexpr int kTries = 5;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const std::size_t seen = Writes().size();
+    ASSERT_TRUE(AwaitCheckpoints(
+        [&](const std::vector<CheckpointWrite>& writes) {
+          return writes.size() > seen && writes.back().state &&
+                 HeadsForFood(*writes.back().state, 5);
+        },
+        60s))
+        << "the snake never headed for the food";
+    stopped = std::chrono::steady_clock::now();
+    server_->Stop();
+    std::this_thread::sleep_for(time);
+    server_->Continue();
+    continued = std::chrono::steady_clock::now();
+    const std::vector<Eat> eats = EatsIn(Writes());
+    if (std::any_of(eats.begin(), eats.end(),
+                    [&](const Eat& e) { return e.at > stopped && e.at < continued; })) {
+      return;
+    }
+  }
+  FAIL() << "in " << kTries << " stops of " << time.count() << " ms the snake ate nothing";
+}
+
+void SoundTest::KillAndRestartServer(SteadyTime& back) {
+  server_->Kill();
+  recorder_.reset();
+  std::string error;
+  ASSERT_TRUE(server_->Start(error)) << error;
+  back = std::chrono::steady_clock::now();
+  ++recordings_;
+  const std::string name = "recording" + std::to_string(recordings_);
+  recorder_ = std::make_unique<MonitorRecorder>(
+      server_->ClientEnvironment(), std::string(kSinkName) + ".monitor",
+      server_->File(name + ".fifo"), server_->File(name + ".log"));
+  ASSERT_TRUE(recorder_->AwaitStart(10s, error)) << error;
+}
+
+Recording SoundTest::RecordedPast(SteadyTime time) {
+  EXPECT_TRUE(recorder_->AwaitRecordedPast(time, 10s)) << "the recording stopped";
+  return recorder_->Take();
+}
+
+std::vector<HeardTone> SoundTest::HeardTones(const Recording& recording) {
+  const std::vector<std::int16_t>& s = recording.samples;
+  std::vector<HeardTone> tones;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == 0) {
+      ++i;
+      continue;
+    }
+    HeardTone tone;
+    tone.first = i;
+    std::size_t quiet = 0;
+    std::size_t j = i;
+    for (; j < s.size() && quiet < kGap; ++j) {
+      quiet = s[j] == 0 ? quiet + 1 : 0;
+      if (s[j] != 0) tone.last = j;
+    }
+    tone.onset = recording.TimeOf(tone.first);
+    const std::size_t from = tone.first > kMargin ? tone.first - kMargin : 0;
+    const std::size_t to = std::min(s.size(), tone.last + 1 + kMargin);
+    tone.measured = Measure(std::vector<std::int16_t>(s.begin() + from, s.begin() + to));
+    tones.push_back(tone);
+    i = j;
+  }
+  return tones;
+}
+
+}  // namespace snirkel::testing
