@@ -75,7 +75,11 @@ void SoundTest::WatchReplay(const std::string& name) {
                             "--state-dir", StateFolder()},
                 .environment = server_->ClientEnvironment(),
                 .keepDrive = true};
-  launch.environment["SDL_AUDIODRIVER"] = GetParam().driver;
+  if (GetParam().driver != nullptr) {
+    launch.environment["SDL_AUDIODRIVER"] = GetParam().driver;
+  } else {
+    launch.environment["SDL_AUDIODRIVER"] = std::nullopt;
+  }
   ASSERT_NO_FATAL_FAILURE(StartGame(launch));
 }
 

@@ -35,7 +35,8 @@ enum class ServerKind { kPulseAudio, kPipeWire };
 struct Setup {
   const char* name;
   ServerKind server;
-  const char* driver;  // SDL_AUDIODRIVER
+  const char* driver;  // SDL_AUDIODRIVER; null: none named, the program's own choice
+  double worstOnsetMs = 20;
 };
 
 // For the test's name in gtest's messages.
