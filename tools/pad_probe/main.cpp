@@ -206,10 +206,11 @@ int main(int argc, char** argv) {
   host->Show(session.console.screen);
   int exitCode = 0;
   {
+    // Watching before the first command: a pad attached before it would go unreported.
+    Report report(*host, argv[3]);
     VirtualPads pads;
     std::atomic<bool> done = false;
     std::thread commands(FollowCommands, std::string(argv[2]), std::ref(pads), std::cref(done));
-    Report report(*host, argv[3]);
     snirkel::HostLoop(session, *host, report).Run();
     exitCode = session.ExitCode();
     done = true;
