@@ -197,6 +197,8 @@ void ToneOutput::Speaker::Run() {
   }
   lock.unlock();
   Close(true);
+  // SDL keeps its errors in storage of this thread's that only its own threads free.
+  SDL_TLSCleanup();
   lock.lock();
   open.store(false);
   ended = true;
