@@ -65,6 +65,33 @@ std::optional<FileFault> Fault(FileOp op, int error) {
   return FileFault{op, FailureFromErrno(error)};
 }
 
+// The file that `path` names once its links are followed: a replacement goes there, so
+// that a link (a config file kept in a dotfiles folder) stays a link. A link to nothing
+// names the file to be made. Gives the errno when the chain cannot be followed.
+std::string LinkTarget(const std::string& path, int& error) {
+  // As many as the kernel follows before it gives ELOOP.
+  constexpr int kMostLinks = 40;
+  std::string at = path;
+  for (int link = 0; link <= kMostLinks; ++link) {
+    struct stat info {};
+    if (::lstat(at.c_str(), &info) != 0) {
+      if (errno != ENOENT) error = errno;
+      return at;
+    }
+    if (!S_ISLNK(info.st_mode)) return at;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
+      error = n < 0 ? errno : ENAMETOOLONG;
+      return at;
+    }
+    target.resize(static_cast<std::size_t>(n));
+    at = target.starts_with('/') ? target : FolderOf(at) + "/" + target;
+  }
+  error = ELOOP;
+  return at;
+}
+
 }  // namespace
 
 // Opened without waiting: a pipe opens at once (or not at all) instead of waiting for its
@@ -130,14 +157,20 @@ std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view
 
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
   // A rename takes the place of a pipe or a device as readily as of a file; only a file, or
-  // nothing, is replaced.
+  // nothing, is replaced. Asked through the links, so a link to a device is refused too
+  // (and /proc's links to a pipe, which name no file to follow to).
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     return FileFault{FileOp::OpenWrite, FileFailure::AccessRefused};
   }
-  const std::string temporary = path + ".new";
+  int linkError = 0;
+  const std::string target = LinkTarget(path, linkError);
+  if (linkError != 0) return Fault(FileOp::OpenWrite, linkError);
+  const std::string temporary = target + ".new";
   std::optional<FileFault> fault = OverwriteFile(temporary, bytes);
-  if (!fault && ::rename(temporary.c_str(), path.c_str()) != 0) fault = Fault(FileOp::Close, errno);
+  if (!fault && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    fault = Fault(FileOp::Close, errno);
+  }
   // What this call opened goes again; whatever was in the way when it could not, stays.
   if (fault && fault->op != FileOp::OpenWrite) ::unlink(temporary.c_str());
   return fault;
