@@ -1,15 +1,21 @@
 // The command line answers without a display: help and version on stdout, a bad option
 // with the usage on stderr and exit code 2, a bad replay in one line with exit code 2, a
 // picture that cannot be saved in one line with exit code 1.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "tests/support/png_file.h"
 #include "tests/window/fixture/window_fixture.h"
@@ -135,6 +141,16 @@ TEST_F(CommandLine, SavesThePictureOnlyInAFilesPlace) {
       {"missing/folder", [](const std::string&) {}, "no such folder"},
       // An older, longer file: replaced whole.
       {"older", [](const std::string& p) { std::ofstream(p) << std::string(5000, 'x'); }, ""},
+      // A link: its target is written and the link stays.
+      {"link",
+       [](const std::string& p) {
+         fs::create_directory(p + "-target");
+         std::ofstream(p + "-target/real.png") << "old";
+         fs::create_symlink(p + "-target/real.png", p);
+       },
+       ""},
+      {"link-to-device", [](const std::string& p) { fs::create_symlink("/dev/null", p); },
+       "not a file that can be written"},
   };
   std::string error;
   const std::optional<PngFile> golden = ReadPng(replays + "speed4-level3.png", error);
@@ -157,6 +173,103 @@ TEST_F(CommandLine, SavesThePictureOnlyInAFilesPlace) {
               std::tie(golden->width, golden->height, golden->depth, golden->colourType));
     EXPECT_EQ(saved->pixels, golden->pixels);
     EXPECT_FALSE(fs::exists(picture + ".new"));
+    if (c.name == "link") {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(picture)));
+      EXPECT_FALSE(fs::exists(picture + "-target/real.png.new"));
+    }
+  }
+}
+
+// Runs the program with its stdout or stderr on `fd` and gives its exit code.
+int RunWithStream(const std::vector<std::string>& args, int stream, int fd, const std::string& tmp,
+                  const std::string& otherPath) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fd, stream);
+  posix_spawn_file_actions_addopen(&actions, stream == 1 ? 2 : 1, otherPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> env = {"TMPDIR=" + tmp, "SDL_AUDIODRIVER=dummy"};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string_view(*e).starts_with("TMPDIR=")) continue;
+    env.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A reader gone from the pipe, or a full disk, under stdout or stderr: the program goes on,
+// its files are written and its scratch drive removed, and a result that could not be
+// told fails the run; a message that could not be told fails nothing.
+TEST_F(CommandLine, ALostReaderOrAFullDiskNeverEndsTheProgramUnsaid) {
+  namespace fs = std::filesystem;
+  const std::string replay =
+      std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/speed4-level3.replay";
+  const std::string tmp = temp_.File("tmp");
+  fs::create_directory(tmp);
+  const std::string picture = temp_.File("p.png");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int stream;  // the one that cannot be written
+    bool full;   // /dev/full rather than a pipe without a reader
+    int exitCode;
+    const char* otherSays;  // the start of what the other stream says
+  } kCases[] = {
+      {"headless, result to a lost reader",
+       {"--replay", replay, "--headless", "--picture", picture},
+       1,
+       false,
+       1,
+       "snirkel: cannot write the result line: Broken pipe"},
+      {"headless, result to a full disk",
+       {"--replay", replay, "--headless"},
+       1,
+       true,
+       1,
+       "snirkel: cannot write the result line: No space left on device"},
+      {"headless, messages to a lost reader",
+       {"--replay", replay, "--headless", "--picture", picture},
+       2,
+       false,
+       0,
+       "closed as recorded"},
+      {"version to a lost reader", {"--version"}, 1, false, 1, ""},
+      {"a bad option said to a lost reader", {"--frobnicate"}, 2, false, 2, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(picture);
+    int fd = -1;
+    int ends[2] = {-1, -1};
+    if (c.full) {
+      fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    } else {
+      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+      ::close(ends[0]);  // the reader is gone before the program starts
+      fd = ends[1];
+    }
+    ASSERT_GE(fd, 0);
+    std::vector<std::string> args = {SNIRKEL_BINARY};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const std::string other = temp_.File("other.log");
+    EXPECT_EQ(RunWithStream(args, c.stream, fd, tmp, other), c.exitCode);
+    ::close(fd);
+    EXPECT_EQ(ReadFile(other).rfind(c.otherSays, 0), 0u) << ReadFile(other);
+    if (c.args.size() == 5) {
+      EXPECT_TRUE(fs::is_regular_file(picture)) << "the picture";
+    }
+    EXPECT_TRUE(fs::is_empty(tmp)) << "a scratch drive left behind";
   }
 }
 

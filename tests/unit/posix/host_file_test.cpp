@@ -54,11 +54,13 @@ TEST(ReplaceFile, WritesThroughLinksToTheFileTheyName) {
          fs::create_symlink(dir / "later" / "made", dir / "name");
          return std::optional(dir / "later" / "made");
        }},
-      {"a link to a device", [](const fs::path& dir) {
+      {"a link to a device",
+       [](const fs::path& dir) {
          fs::create_symlink("/dev/null", dir / "name");
          return std::optional<fs::path>();
        }},
-      {"a loop of links", [](const fs::path& dir) {
+      {"a loop of links",
+       [](const fs::path& dir) {
          fs::create_symlink("other", dir / "name");
          fs::create_symlink("name", dir / "other");
          return std::optional<fs::path>();
