@@ -9,8 +9,16 @@
 
 namespace snirkel {
 
+namespace {
+
+std::string DriveRoot(const std::string& stateFolder) {
+  return Utf8FromPath(PathFromUtf8(stateFolder) / "drive_c");
+}
+
+}  // namespace
+
 std::optional<std::string> PrepareCheckpoint(const std::string& stateFolder, std::string& error) {
-  const std::string root = Utf8FromPath(PathFromUtf8(stateFolder) / "drive_c");
+  const std::string root = DriveRoot(stateFolder);
   if (!PrepareDrive(root, error)) return std::nullopt;
   std::optional<std::string> checkpointPath = MapDosPath(kCheckpointDosPath, root);
   if (!checkpointPath) error = "cannot map the checkpoint file onto " + root;
@@ -27,9 +35,14 @@ bool PrepareReplayDrive(const Options& options, ReplayDrive& drive, std::string&
       return false;
     }
   }
+  drive.root = DriveRoot(folder);
   std::optional<std::string> checkpointPath = PrepareCheckpoint(folder, error);
   if (checkpointPath) drive.checkpointPath = std::move(*checkpointPath);
   return checkpointPath.has_value();
+}
+
+std::string DriveFailedLine(const ReplayDrive& drive) {
+  return "drive C: in " + drive.root + " failed; the replay could not be played out";
 }
 
 }  // namespace snirkel

@@ -16,8 +16,12 @@ std::optional<std::string> PrepareCheckpoint(const std::string& stateFolder, std
 // watching a game changes nothing of the player's own.
 struct ReplayDrive {
   std::optional<ScratchFolder> scratch;
+  std::string root;
   std::string checkpointPath;
 };
 bool PrepareReplayDrive(const Options& options, ReplayDrive& drive, std::string& error);
+// The line for a replay cut short by its own drive's failure (PlaybackOutcome::driveFailed),
+// which is no fault of the replay.
+std::string DriveFailedLine(const ReplayDrive& drive);
 
 }  // namespace snirkel

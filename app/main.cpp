@@ -98,6 +98,7 @@ int Watch(const snirkel::Options& options, const snirkel::Replay& replay) {
   host->Show(session.console.screen);
   const snirkel::PlaybackOutcome outcome = snirkel::PlayReplay(replay, session, *host, *host);
   if (!outcome.mismatch) return session.ExitCode();
+  if (outcome.driveFailed) return Fail(snirkel::DriveFailedLine(drive));
   Fail(snirkel::ReplayMismatchLine(options.replay, *outcome.mismatch));
   return kBadReplayExit;
 }

@@ -30,6 +30,7 @@ int PlayReplayHeadless(const std::string& path, const Replay& replay, const Opti
   HeadlessPlayback playback(drive.checkpointPath);
   const PlaybackOutcome outcome = playback.Play(replay);
   for (const std::string& line : playback.host.errors) Fail(line);
+  if (outcome.driveFailed) return Fail(DriveFailedLine(drive));
   if (outcome.mismatch) {
     Fail(ReplayMismatchLine(path, *outcome.mismatch));
     return kBadReplayExit;

@@ -47,6 +47,8 @@ class Console {
   void ResetSound();
   // Prints the error stop's lines at the cursor and reports the message.
   void PrintErrorStop(std::string_view message, std::uint16_t location);
+  // Whether the game has stopped on an error (a file call that failed, an overflow).
+  bool ErrorStopped() const { return errorStopped_; }
   void EndProgram() { ResetSound(); }
 
   std::uint64_t Passes() const { return passes_; }
@@ -58,6 +60,7 @@ class Console {
   RandomSource random_;
   MusicPlayer music_;
   std::uint64_t passes_ = 0;
+  bool errorStopped_ = false;
 };
 
 }  // namespace snirkel

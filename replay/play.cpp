@@ -5,6 +5,12 @@
 #include "replay/watch.h"
 
 namespace snirkel {
+namespace {
+
+// The exit code a game gives after its error stop.
+constexpr int kErrorStopExit = 1;
+
+}  // namespace
 
 PlaybackOutcome PlayReplay(const Replay& replay, Session& session, HostClock& clock,
                            HostEvents& hostEvents) {
@@ -27,6 +33,8 @@ PlaybackOutcome PlayReplay(const Replay& replay, Session& session, HostClock& cl
                            " with exit code " + std::to_string(session.ExitCode()) +
                            ", the recorded run at pass " + std::to_string(replay.endPass)};
   }
+  outcome.driveFailed =
+      outcome.mismatch && session.console.ErrorStopped() && replay.exitCode != kErrorStopExit;
   return outcome;
 }
 

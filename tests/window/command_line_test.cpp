@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -271,6 +272,31 @@ TEST_F(CommandLine, ALostReaderOrAFullDiskNeverEndsTheProgramUnsaid) {
     }
     EXPECT_TRUE(fs::is_empty(tmp)) << "a scratch drive left behind";
   }
+}
+
+// A good replay whose own drive fails under it (here a state folder so long that the
+// checkpoint file's path is past what the system takes) is no bad replay: the drive's
+// failure is said, naming its folder, with exit code 1.
+TEST_F(CommandLine, AReplayWhoseOwnDriveFailsSaysSoRatherThanBlamingTheReplay) {
+  const std::string replay =
+      std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/speed4-level3.replay";
+  // The Windows folder still fits in the system's 4096 bytes, Stack.Dat no longer does.
+  constexpr std::size_t kLength = 4074;
+  std::string folder = temp_.File("s");
+  while (folder.size() < kLength) {
+    folder += "/" + std::string(std::min<std::size_t>(200, kLength - folder.size() - 1), 'd');
+  }
+  ASSERT_EQ(folder.size(), kLength);
+  ASSERT_NO_FATAL_FAILURE(StartGame(
+      {.command = {SNIRKEL_BINARY, "--replay", replay, "--headless", "--state-dir", folder},
+       .awaitWindow = false}));
+  EXPECT_EQ(game_->WaitExit(kPatience), 1);
+  const std::string said = ReadFile(GameLog());
+  const std::string last =
+      "snirkel: drive C: in " + folder + "/drive_c failed; the replay could not be played out\n";
+  ASSERT_GE(said.size(), last.size()) << said;
+  EXPECT_EQ(said.substr(said.size() - last.size()), last) << said;
+  EXPECT_EQ(said.find("does not follow"), std::string::npos) << said;
 }
 
 }  // namespace
