@@ -1,5 +1,6 @@
 #include "app/drive_setup.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "files/dos_path.h"
@@ -27,6 +28,13 @@ std::optional<std::string> PrepareCheckpoint(const std::string& stateFolder, std
 
 bool PrepareReplayDrive(const Options& options, ReplayDrive& drive, std::string& error) {
   std::string folder = options.stateDir;
+  if (!folder.empty()) {
+    // A state folder that a game may be playing on: the replay takes it as a game does, or
+    // it would write the live game's checkpoint under it.
+    std::string warning;
+    if (!LockStateFolder(folder, error, warning)) return false;
+    if (!warning.empty()) std::fprintf(stderr, "snirkel: %s\n", warning.c_str());
+  }
   if (folder.empty()) {
     try {
       folder = drive.scratch.emplace().File("");

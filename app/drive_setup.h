@@ -12,8 +12,8 @@ namespace snirkel {
 // for the user.
 std::optional<std::string> PrepareCheckpoint(const std::string& stateFolder, std::string& error);
 
-// The drive a replay plays on: --state-dir's, else a scratch one that goes with it, so that
-// watching a game changes nothing of the player's own.
+// The drive a replay plays on: --state-dir's, locked as a game locks it, else a scratch one
+// that goes with it, so that watching a game changes nothing of the player's own.
 struct ReplayDrive {
   std::optional<ScratchFolder> scratch;
   std::string root;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -297,6 +298,31 @@ TEST_F(CommandLine, AReplayWhoseOwnDriveFailsSaysSoRatherThanBlamingTheReplay) {
   ASSERT_GE(said.size(), last.size()) << said;
   EXPECT_EQ(said.substr(said.size() - last.size()), last) << said;
   EXPECT_EQ(said.find("does not follow"), std::string::npos) << said;
+}
+
+// A replay given the state folder of a game in play takes no part of its drive: the folder
+// is locked as a game locks it, and the replay says so and ends.
+TEST_F(CommandLine, AReplayOnTheStateFolderOfAGameInPlayLeavesItsDriveAlone) {
+  const std::string replay =
+      std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/speed4-level3.replay";
+  const std::string folder = temp_.File("live");
+  std::filesystem::create_directories(folder);
+  // The live game's lock, as it holds it: its state folder, open and locked.
+  const int live = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+  for (const bool headless : {true, false}) {
+    SCOPED_TRACE(headless ? "headless" : "in the window");
+    Launch launch{.command = {SNIRKEL_BINARY, "--replay", replay, "--state-dir", folder},
+                  .awaitWindow = false};
+    if (headless) launch.command.push_back("--headless");
+    ASSERT_NO_FATAL_FAILURE(StartGame(launch));
+    EXPECT_EQ(game_->WaitExit(kPatience), 1);
+    EXPECT_EQ(ReadFile(GameLog()), "snirkel: Snirkel is already running on drive C: in " + folder +
+                                       "; only one copy at a time can use it\n");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/drive_c")) << "the live drive was touched";
+  }
+  ::close(live);
 }
 
 }  // namespace
