@@ -26,6 +26,8 @@ class Console {
   InputWatch* watch = nullptr;
   // When set, the game reads this clock instead of the host's.
   StandInClock* standInClock = nullptr;
+  // When set, the game's file calls ask these files before the host's.
+  StandInFiles* standInFiles = nullptr;
 
   // One pass: never waits. The host loop feeds the keys in between passes.
   KeyText PollKey() {

@@ -72,7 +72,7 @@ TEST_F(CommandLine, RefusesABadReplayInOneLine) {
       {"garbled", "snirkel replay 2\nkey 10 13\nkey twenty 53\nkey 10 13\n",
        ":3: the gap must be a whole number of passes up to 10000000000000, not \"twenty\""},
       {"newer", "snirkel replay 7\nmore\n",
-       ":1: made by a newer Snirkel (replay format 7; this one reads format 2)"},
+       ":1: made by a newer Snirkel (replay format 7; this one reads formats 2 to 3)"},
       {"disorder", "snirkel replay 2\nkey 20 13\nkey -10 53\n",
        ":3: passes only go forward, not by \"-10\""},
       {"huge", "snirkel replay 2\nkey 1 13\nc 1 786520 18446744073709551616\n",
