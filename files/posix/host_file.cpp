@@ -11,6 +11,7 @@
 
 #include "files/bounded_read.h"
 #include "files/posix/errno_failure.h"
+#include "files/posix/folder_anchor.h"
 #include "files/posix/retry.h"
 
 namespace snirkel {
@@ -46,8 +47,9 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool Is(const std::string& path, mode_t type) {
+  const HostPlace place = PlaceOf(path);
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
+  return ::fstatat(place.folder, place.path, &info, 0) == 0 && (info.st_mode & S_IFMT) == type;
 }
 
 FileFault OpenFault(FileOp op, const std::string& path, int error) {
@@ -65,28 +67,41 @@ std::optional<FileFault> Fault(FileOp op, int error) {
   return FileFault{op, FailureFromErrno(error)};
 }
 
+// A place that owns its path, for a chain of links followed from an anchored one.
+struct LinkedPlace {
+  int folder = AT_FDCWD;
+  std::string path;
+  HostPlace Place() const { return {folder, path.c_str()}; }
+};
+
 // The file that `path` names once its links are followed: a replacement goes there, so
 // that a link (a config file kept in a dotfiles folder) stays a link. A link to nothing
-// names the file to be made. Gives the errno when the chain cannot be followed.
-std::string LinkTarget(const std::string& path, int& error) {
+// names the file to be made. A relative link stays in the folder the path is found in, an
+// absolute one leaves it. Gives the errno when the chain cannot be followed.
+LinkedPlace LinkTarget(const std::string& path, int& error) {
   // As many as the kernel follows before it gives ELOOP.
   constexpr int kMostLinks = 40;
-  std::string at = path;
+  const HostPlace start = PlaceOf(path);
+  LinkedPlace at{start.folder, start.path};
   for (int link = 0; link <= kMostLinks; ++link) {
     struct stat info {};
-    if (::lstat(at.c_str(), &info) != 0) {
+    if (::fstatat(at.folder, at.path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) error = errno;
       return at;
     }
     if (!S_ISLNK(info.st_mode)) return at;
     std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-    const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+    const ssize_t n = ::readlinkat(at.folder, at.path.c_str(), target.data(), target.size());
     if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
       error = n < 0 ? errno : ENAMETOOLONG;
       return at;
     }
     target.resize(static_cast<std::size_t>(n));
-    at = target.starts_with('/') ? target : FolderOf(at) + "/" + target;
+    if (target.starts_with('/')) {
+      at = {AT_FDCWD, target};
+    } else {
+      at.path = FolderOf(at.path) + "/" + target;
+    }
   }
   error = ELOOP;
   return at;
@@ -101,7 +116,8 @@ std::string LinkTarget(const std::string& path, int& error) {
 std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxBytes,
                                        std::string& out) {
   constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  FileHandle file(RetryUnlessEnding([&] { return ::open(path.c_str(), kFlags); }));
+  const HostPlace place = PlaceOf(path);
+  FileHandle file(RetryUnlessEnding([&] { return ::openat(place.folder, place.path, kFlags); }));
   if (file.Get() < 0) return OpenFault(FileOp::OpenRead, path, errno);
 
   const std::optional<FileFault> readFault = ReadBounded(
@@ -118,11 +134,15 @@ std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxB
   return std::nullopt;
 }
 
-std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+std::optional<FileFault> OverwriteAt(HostPlace place, const std::string& path,
+                                     std::string_view bytes) {
   // Overwritten in place and cut to length: truncating to zero at every step costs over ten
   // times more on a journalling file system.
   constexpr int kFlags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  FileHandle file(RetryUnlessEnding([&] { return ::open(path.c_str(), kFlags, 0644); }));
+  FileHandle file(
+      RetryUnlessEnding([&] { return ::openat(place.folder, place.path, kFlags, 0644); }));
   if (file.Get() < 0) return OpenFault(FileOp::OpenWrite, path, errno);
 
   // The old length, asked before anything is written: only a longer old file needs
@@ -155,29 +175,40 @@ std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view bytes) {
+  return OverwriteAt(PlaceOf(path), path, bytes);
+}
+
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
   // A rename takes the place of a pipe or a device as readily as of a file; only a file, or
   // nothing, is replaced. Asked through the links, so a link to a device is refused too
   // (and /proc's links to a pipe, which name no file to follow to).
+  const HostPlace place = PlaceOf(path);
   struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+  if (::fstatat(place.folder, place.path, &info, 0) == 0 && !S_ISREG(info.st_mode)) {
     return FileFault{FileOp::OpenWrite, FileFailure::AccessRefused};
   }
   int linkError = 0;
-  const std::string target = LinkTarget(path, linkError);
+  const LinkedPlace target = LinkTarget(path, linkError);
   if (linkError != 0) return Fault(FileOp::OpenWrite, linkError);
-  const std::string temporary = target + ".new";
-  std::optional<FileFault> fault = OverwriteFile(temporary, bytes);
-  if (!fault && ::rename(temporary.c_str(), target.c_str()) != 0) {
+  const LinkedPlace temporary{target.folder, target.path + ".new"};
+  std::optional<FileFault> fault = OverwriteAt(temporary.Place(), temporary.path, bytes);
+  if (!fault && ::renameat(temporary.folder, temporary.path.c_str(), target.folder,
+                           target.path.c_str()) != 0) {
     fault = Fault(FileOp::Close, errno);
   }
   // What this call opened goes again; whatever was in the way when it could not, stays.
-  if (fault && fault->op != FileOp::OpenWrite) ::unlink(temporary.c_str());
+  if (fault && fault->op != FileOp::OpenWrite) {
+    ::unlinkat(temporary.folder, temporary.path.c_str(), 0);
+  }
   return fault;
 }
 
 std::FILE* CreateNewFile(const std::string& path, bool& taken, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const HostPlace place = PlaceOf(path);
+  const int fd = ::openat(place.folder, place.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   taken = fd < 0 && errno == EEXIST;
   if (fd < 0) {
     if (!taken) error = path + ": " + std::strerror(errno);
@@ -187,13 +218,14 @@ std::FILE* CreateNewFile(const std::string& path, bool& taken, std::string& erro
   if (out == nullptr) {
     error = path + ": " + std::strerror(errno);
     ::close(fd);
-    ::unlink(path.c_str());
+    ::unlinkat(place.folder, place.path, 0);
   }
   return out;
 }
 
 void RemoveFile(const std::string& path) {
-  ::unlink(path.c_str());
+  const HostPlace place = PlaceOf(path);
+  ::unlinkat(place.folder, place.path, 0);
 }
 
 }  // namespace snirkel

@@ -275,19 +275,16 @@ TEST_F(CommandLine, ALostReaderOrAFullDiskNeverEndsTheProgramUnsaid) {
   }
 }
 
-// A good replay whose own drive fails under it (here a state folder so long that the
-// checkpoint file's path is past what the system takes) is no bad replay: the drive's
-// failure is said, naming its folder, with exit code 1.
+// A good replay whose own drive fails under it (here its checkpoint file a link to
+// /dev/full, as on a full disk) is no bad replay: the drive's failure is said, naming its
+// folder, with exit code 1. (A state folder whose paths are past what the system takes no
+// longer fails: its files are opened relative to the folder locked.)
 TEST_F(CommandLine, AReplayWhoseOwnDriveFailsSaysSoRatherThanBlamingTheReplay) {
   const std::string replay =
       std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/speed4-level3.replay";
-  // The Windows folder still fits in the system's 4096 bytes, Stack.Dat no longer does.
-  constexpr std::size_t kLength = 4074;
-  std::string folder = temp_.File("s");
-  while (folder.size() < kLength) {
-    folder += "/" + std::string(std::min<std::size_t>(200, kLength - folder.size() - 1), 'd');
-  }
-  ASSERT_EQ(folder.size(), kLength);
+  const std::string folder = temp_.File("s");
+  std::filesystem::create_directories(folder + "/drive_c/Windows");
+  std::filesystem::create_symlink("/dev/full", folder + "/drive_c/Windows/Stack.Dat");
   ASSERT_NO_FATAL_FAILURE(StartGame(
       {.command = {SNIRKEL_BINARY, "--replay", replay, "--headless", "--state-dir", folder},
        .awaitWindow = false}));
