@@ -107,7 +107,15 @@ TEST_F(CommandLine, RefusesABadReplayInOneLine) {
   ASSERT_NO_FATAL_FAILURE(StartGame(
       {.command = {SNIRKEL_BINARY, "--replay", pipe, "--headless"}, .awaitWindow = false}));
   EXPECT_EQ(game_->WaitExit(kPatience), 2);
-  EXPECT_EQ(ReadFile(GameLog()), "snirkel: " + pipe + ": not a file that can be read\n");
+  EXPECT_EQ(ReadFile(GameLog()), "snirkel: " + pipe + ": a pipe\n");
+  // Links round to themselves are said as such, not as a file that is missing.
+  const std::string loop = temp_.File("loop1");
+  std::filesystem::create_symlink("loop2", loop);
+  std::filesystem::create_symlink("loop1", temp_.File("loop2"));
+  ASSERT_NO_FATAL_FAILURE(StartGame(
+      {.command = {SNIRKEL_BINARY, "--replay", loop, "--headless"}, .awaitWindow = false}));
+  EXPECT_EQ(game_->WaitExit(kPatience), 2);
+  EXPECT_EQ(ReadFile(GameLog()), "snirkel: " + loop + ": a loop of links\n");
   // The good one plays.
   const std::string file = temp_.File("good.replay");
   std::ofstream(file) << good;
@@ -129,17 +137,18 @@ TEST_F(CommandLine, SavesThePictureOnlyInAFilesPlace) {
   const struct {
     std::string name;
     std::function<void(const std::string& path)> make;
-    // What follows "snirkel: <path>: " on the last line; empty when it is saved.
+    // What follows "snirkel: <path>: " on the last line, with "@" for the path; empty when
+    // it is saved.
     std::string said;
   } kCases[] = {
       // Nothing opens its other end: a wait for one would last for ever.
-      {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-       "not a file that can be written"},
+      {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a pipe"},
       {"pipe-beside",
        [](const std::string& p) { ASSERT_EQ(::mkfifo((p + ".new").c_str(), 0600), 0); },
-       "not a file that can be written"},
-      {"folder", [](const std::string& p) { fs::create_directory(p); },
-       "not a file that can be written"},
+       "@.new: a pipe"},
+      {"folder", [](const std::string& p) { fs::create_directory(p); }, "a folder in the way"},
+      {"folder-beside", [](const std::string& p) { fs::create_directory(p + ".new"); },
+       "@.new: a folder in the way"},
       {"missing/folder", [](const std::string&) {}, "no such folder"},
       // An older, longer file: replaced whole.
       {"older", [](const std::string& p) { std::ofstream(p) << std::string(5000, 'x'); }, ""},
@@ -152,7 +161,7 @@ TEST_F(CommandLine, SavesThePictureOnlyInAFilesPlace) {
        },
        ""},
       {"link-to-device", [](const std::string& p) { fs::create_symlink("/dev/null", p); },
-       "not a file that can be written"},
+       "a device"},
   };
   std::string error;
   const std::optional<PngFile> golden = ReadPng(replays + "speed4-level3.png", error);
@@ -166,8 +175,10 @@ TEST_F(CommandLine, SavesThePictureOnlyInAFilesPlace) {
                                "--headless", "--picture", picture},
                    .awaitWindow = false}));
     EXPECT_EQ(game_->WaitExit(kPatience), c.said.empty() ? 0 : 1);
+    std::string said = c.said;
+    if (said.starts_with('@')) said.replace(0, 1, picture);
     EXPECT_EQ(ReadFile(GameLog()),
-              summary + (c.said.empty() ? "" : "snirkel: " + picture + ": " + c.said + "\n"));
+              summary + (said.empty() ? "" : "snirkel: " + picture + ": " + said + "\n"));
     if (!c.said.empty()) continue;
     const std::optional<PngFile> saved = ReadPng(picture, error);
     ASSERT_TRUE(saved) << error;
@@ -180,6 +191,16 @@ TEST_F(CommandLine, SavesThePictureOnlyInAFilesPlace) {
       EXPECT_FALSE(fs::exists(picture + "-target/real.png.new"));
     }
   }
+  // A file of the system's, in a folder that takes no new file.
+  ASSERT_NO_FATAL_FAILURE(
+      StartGame({.command = {SNIRKEL_BINARY, "--replay", replays + "speed4-level3.replay",
+                             "--headless", "--picture", "/proc/self/status"},
+                 .awaitWindow = false}));
+  EXPECT_EQ(game_->WaitExit(kPatience), 1);
+  EXPECT_EQ(ReadFile(GameLog()),
+            summary +
+                "snirkel: /proc/self/status: /proc/self: a folder where no file can be "
+                "made\n");
 }
 
 // Runs the program with its stdout or stderr on `fd` and gives its exit code.
