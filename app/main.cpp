@@ -16,6 +16,7 @@
 #include "files/drive.h"
 #include "files/utf8_path.h"
 #include "host/desktop/desktop_host.h"
+#include "host/desktop/signals.h"
 #include "host/session.h"
 #include "replay/file.h"
 #include "replay/load.h"
@@ -97,6 +98,7 @@ int Watch(const snirkel::Options& options, const snirkel::Replay& replay) {
   host->Show(session.console.screen);
   const snirkel::PlaybackOutcome outcome = snirkel::PlayReplay(replay, session, *host, *host);
   if (!outcome.mismatch) return session.ExitCode();
+  if (outcome.driveFailed) return Fail(snirkel::DriveFailedLine(drive));
   Fail(snirkel::ReplayMismatchLine(options.replay, *outcome.mismatch));
   return kBadReplayExit;
 }
@@ -104,6 +106,7 @@ int Watch(const snirkel::Options& options, const snirkel::Replay& replay) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  snirkel::IgnoreLostReaders();
   const std::vector<std::string> utf8 = snirkel::Utf8Arguments(argc, argv);
   const std::vector<std::string_view> args(utf8.begin() + (utf8.empty() ? 0 : 1), utf8.end());
   snirkel::Options options;

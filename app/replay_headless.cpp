@@ -1,7 +1,10 @@
 #include "app/replay_headless.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
+#include <string>
 
 #include "app/drive_setup.h"
 #include "app/exit.h"
@@ -27,20 +30,28 @@ int PlayReplayHeadless(const std::string& path, const Replay& replay, const Opti
   HeadlessPlayback playback(drive.checkpointPath);
   const PlaybackOutcome outcome = playback.Play(replay);
   for (const std::string& line : playback.host.errors) Fail(line);
+  if (outcome.driveFailed) return Fail(DriveFailedLine(drive));
   if (outcome.mismatch) {
     Fail(ReplayMismatchLine(path, *outcome.mismatch));
     return kBadReplayExit;
   }
-  std::printf("%s\n", outcome.summary.c_str());
-  std::fflush(stdout);
-  if (options.picture.empty() || PendingEndSignal() != 0) return playback.session.ExitCode();
+  // The result line is what the run is for: one that cannot be written (a full disk, a
+  // reader gone) fails the run, though the picture is still saved.
+  const bool told = std::printf("%s\n", outcome.summary.c_str()) >= 0 && std::fflush(stdout) == 0;
+  const int toldError = errno;
+  int exitCode = playback.session.ExitCode();
+  if (!told) {
+    Fail(std::string("cannot write the result line: ") + std::strerror(toldError));
+    exitCode = 1;
+  }
+  if (options.picture.empty() || PendingEndSignal() != 0) return exitCode;
   if (!SaveScreenPicture(playback.session.console.screen, options.picture, error)) {
     Fail(options.picture + ": " + error);
     // Cut short by an end signal, the program ends as the signal asks.
     const int signal = PendingEndSignal();
     return signal != 0 ? 128 + signal : 1;
   }
-  return playback.session.ExitCode();
+  return exitCode;
 }
 
 }  // namespace snirkel

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "files/drive.h"
 #include "game/checkpoint_file.h"
 #include "machine/checkpoint_store.h"
 
@@ -25,6 +26,12 @@ class BenchFile {
   }
   ~BenchFile() { std::filesystem::remove_all(folder_); }
   std::string Path() const { return folder_ + "/Stack.Dat"; }
+  // Locked as a game's state folder is: its files are then opened relative to it.
+  void Lock() const {
+    std::string error;
+    std::string warning;
+    if (!LockStateFolder(folder_, error, warning)) throw std::runtime_error(error);
+  }
 
  private:
   std::string folder_;
@@ -39,8 +46,10 @@ GameState ExampleState() {
   return state;
 }
 
+// Argument 1: in a locked state folder, as in a game.
 void BM_CheckpointCycle(benchmark::State& bench) {
   const BenchFile file;
+  if (bench.range(0) == 1) file.Lock();
   CheckpointStore store(file.Path());
   GameState state = ExampleState();
   std::string out;
@@ -50,7 +59,7 @@ void BM_CheckpointCycle(benchmark::State& bench) {
     if (ReadCheckpointFields(store.Read(), state) != nullptr) bench.SkipWithError("read failed");
   }
 }
-BENCHMARK(BM_CheckpointCycle);
+BENCHMARK(BM_CheckpointCycle)->Arg(0)->Arg(1);
 
 void BM_FormatAndReadFields(benchmark::State& bench) {
   GameState state = ExampleState();

@@ -20,7 +20,9 @@ bool MakeFolders(const std::string& path, std::string& error);
 // Takes the state folder (made where missing) for this copy of the program, until it ends,
 // so that no two copies share one drive. False, with a line for the user in `error`, when
 // another copy holds it or it cannot be had. Where the host's file system keeps no locks,
-// true with a line for the user in `warning`.
+// true with a line for the user in `warning`. The folder taken is the drive from then on:
+// the file services open what lies under its path relative to the folder itself, so that
+// a rename moves the drive with it and a folder made later under the old name is another's.
 bool LockStateFolder(const std::string& folder, std::string& error, std::string& warning);
 
 }  // namespace snirkel

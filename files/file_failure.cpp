@@ -81,17 +81,41 @@ constexpr Words kWords[] = {
     {Interrupted, "interrupted", "interrupted"},
 };
 
-}  // namespace
+struct ObstacleWords {
+  Obstacle obstacle;
+  const char* reading;
+  const char* writing;
+};
 
-const char* FileFailureWords(FileFault fault) {
-  const bool reading = fault.op == FileOp::OpenRead || fault.op == FileOp::Read;
+constexpr ObstacleWords kObstacles[] = {
+    {Obstacle::LinkLoop, "a loop of links", "a loop of links"},
+    {Obstacle::Pipe, "a pipe", "a pipe"},
+    {Obstacle::Socket, "a socket", "a socket"},
+    {Obstacle::Device, "a device", "a device"},
+    {Obstacle::Folder, "a folder, not a file", "a folder in the way"},
+    {Obstacle::ClosedFolder, "a folder where no file can be made",
+     "a folder where no file can be made"},
+};
+
+const char* WordsFor(const FileFault& fault, bool reading) {
+  for (const ObstacleWords& words : kObstacles) {
+    if (words.obstacle == fault.obstacle) return reading ? words.reading : words.writing;
+  }
   for (const Words& words : kWords) {
     if (words.failure == fault.failure) return reading ? words.reading : words.writing;
   }
   return reading ? kCannotRead : kCannotWrite;
 }
 
-const char* FileFailureMessage(FileFault fault) {
+}  // namespace
+
+std::string FileFailureWords(const FileFault& fault) {
+  const bool reading = fault.op == FileOp::OpenRead || fault.op == FileOp::Read;
+  const std::string words = WordsFor(fault, reading);
+  return fault.obstaclePath.empty() ? words : fault.obstaclePath + ": " + words;
+}
+
+const char* FileFailureMessage(const FileFault& fault) {
   for (const Row& row : kRows) {
     if ((row.ops & Bit(fault.op)) != 0 && row.failure == fault.failure) return row.message;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace snirkel {
 
@@ -23,18 +24,33 @@ enum class FileFailure : std::uint8_t {
   Other,
 };
 
+// What stands where a file was to be, when that, not the call, is what is wrong.
+enum class Obstacle : std::uint8_t {
+  None,
+  LinkLoop,  // links that lead round to themselves
+  Pipe,
+  Socket,
+  Device,
+  Folder,
+  ClosedFolder,  // a folder where no file can be made (the system's, as in /proc)
+};
+
 // One failed host call.
 struct FileFault {
   FileOp op;
   FileFailure failure;
+  Obstacle obstacle = Obstacle::None;
+  // Where the obstacle is, when not at the path the call was given (the file made beside
+  // it, the folder it is in).
+  std::string obstaclePath = {};
 };
 
 // The message the game stops with for `fault`. Never null.
-const char* FileFailureMessage(FileFault fault);
+const char* FileFailureMessage(const FileFault& fault);
 
 // The words for `fault` on a file the user named on a command line (a replay read, a
-// picture written), which do not name the path; a replay too large says "too large". Never
-// null.
-const char* FileFailureWords(FileFault fault);
+// picture written), which do not name the path but name the obstacle where it is
+// elsewhere: "a pipe", "PATH.new: a folder in the way"; a replay too large says "too large".
+std::string FileFailureWords(const FileFault& fault);
 
 }  // namespace snirkel

@@ -16,7 +16,9 @@ namespace snirkel {
 class Session : public Machine {
  public:
   Session(Host& host, std::string checkpointHostPath)
-      : console(host), checkpoint(std::move(checkpointHostPath)), game(console, checkpoint) {}
+      : console(host),
+        checkpoint(std::move(checkpointHostPath), &console),
+        game(console, checkpoint) {}
 
   // Runs one routine; false once the program has ended.
   bool RunNextRoutine() {

@@ -5,6 +5,7 @@
 
 #include "files/end_signal.h"
 #include "files/host_file.h"
+#include "machine/console.h"
 #include "machine/service_stop.h"
 
 namespace snirkel {
@@ -13,21 +14,41 @@ namespace {
 // The game writes tens of bytes; a file far longer is not one it wrote.
 constexpr std::size_t kMaxFileBytes = 4096;
 
-void StopOn(const std::optional<FileFault>& fault, std::uint16_t where) {
+}  // namespace
+
+void CheckpointStore::StopOn(std::optional<FileFault> fault, FileCall call, std::uint16_t where) {
   if (!fault) return;
   const int signal = PendingEndSignal();
+  // The signal ends the program, as the replay's end says; no failure of the game's.
   if (fault->failure == FileFailure::Interrupted && signal != 0) throw EndSignalStop{signal};
+  if (console_ != nullptr && console_->watch != nullptr) {
+    console_->watch->FileFailed(console_->Passes(), call, *fault);
+  }
   throw ServiceStop(FileFailureMessage(*fault), where);
 }
 
-}  // namespace
+// A call that failed in the recorded run fails so again, and the host is not asked: what
+// it would do now has no part in the game that was played.
+template <class HostCall>
+std::optional<FileFault> CheckpointStore::Call(FileCall call, const HostCall& hostCall) {
+  StandInFiles* files = console_ != nullptr ? console_->standInFiles : nullptr;
+  if (files == nullptr) return hostCall();
+  if (std::optional<FileFault> recorded = files->Fault(console_->Passes(), call)) return recorded;
+  std::optional<FileFault> fault = hostCall();
+  if (fault) files->HostFailed();
+  return fault;
+}
 
 void CheckpointStore::Write(std::string_view bytes) {
-  StopOn(OverwriteFile(hostPath_, bytes), location::kCheckpointWrite);
+  constexpr FileCall kCall = FileCall::CheckpointWrite;
+  StopOn(Call(kCall, [&] { return OverwriteFile(hostPath_, bytes); }), kCall,
+         location::kCheckpointWrite);
 }
 
 const std::string& CheckpointStore::Read() {
-  StopOn(ReadSmallFile(hostPath_, kMaxFileBytes, buffer_), location::kCheckpointRead);
+  constexpr FileCall kCall = FileCall::CheckpointRead;
+  StopOn(Call(kCall, [&] { return ReadSmallFile(hostPath_, kMaxFileBytes, buffer_); }), kCall,
+         location::kCheckpointRead);
   return buffer_;
 }
 

@@ -25,6 +25,7 @@ void Console::PrintErrorStop(std::string_view message, std::uint16_t location) {
   screen.PrintText(line);
   screen.NewLine();
   screen.PrintText("Hit any key to return to system");
+  errorStopped_ = true;
   host_.ReportError(line.c_str());
 }
 

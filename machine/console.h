@@ -26,6 +26,8 @@ class Console {
   InputWatch* watch = nullptr;
   // When set, the game reads this clock instead of the host's.
   StandInClock* standInClock = nullptr;
+  // When set, the game's file calls ask these files before the host's.
+  StandInFiles* standInFiles = nullptr;
 
   // One pass: never waits. The host loop feeds the keys in between passes.
   KeyText PollKey() {
@@ -47,6 +49,8 @@ class Console {
   void ResetSound();
   // Prints the error stop's lines at the cursor and reports the message.
   void PrintErrorStop(std::string_view message, std::uint16_t location);
+  // Whether the game has stopped on an error (a file call that failed, an overflow).
+  bool ErrorStopped() const { return errorStopped_; }
   void EndProgram() { ResetSound(); }
 
   std::uint64_t Passes() const { return passes_; }
@@ -58,6 +62,7 @@ class Console {
   RandomSource random_;
   MusicPlayer music_;
   std::uint64_t passes_ = 0;
+  bool errorStopped_ = false;
 };
 
 }  // namespace snirkel

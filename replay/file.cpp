@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "files/numbered_file.h"
@@ -51,16 +52,27 @@ std::string ReplayName(const std::tm& local, int number) {
   return TimeName("", local, number, kExtension);
 }
 
-std::vector<std::string> ReplaysToRemove(std::vector<std::string> names, std::size_t keep) {
-  std::vector<std::pair<std::pair<std::string, int>, std::string>> replays;
-  for (std::string& name : names) {
-    if (auto order = NameOrder(name)) replays.emplace_back(std::move(*order), std::move(name));
+std::vector<std::string> ReplaysToRemove(std::vector<ReplayEntry> entries, std::size_t keep) {
+  struct Replay {
+    std::int64_t written;
+    std::pair<std::string, int> order;
+    std::string name;
+    bool operator<(const Replay& other) const {
+      return std::tie(written, order) < std::tie(other.written, other.order);
+    }
+  };
+  std::vector<Replay> replays;
+  for (ReplayEntry& entry : entries) {
+    if (entry.bytes == 0) continue;
+    if (auto order = NameOrder(entry.name)) {
+      replays.push_back({entry.written, std::move(*order), std::move(entry.name)});
+    }
   }
   std::sort(replays.begin(), replays.end());
   std::vector<std::string> old;
   // One place is kept for the replay to come.
   const std::size_t stay = keep > 0 ? keep - 1 : 0;
-  for (std::size_t i = 0; i + stay < replays.size(); ++i) old.push_back(replays[i].second);
+  for (std::size_t i = 0; i + stay < replays.size(); ++i) old.push_back(replays[i].name);
   return old;
 }
 
@@ -69,16 +81,23 @@ std::unique_ptr<ReplayFile> ReplayFile::Create(const std::string& stateFolder, s
   const fs::path folder = PathFromUtf8(stateFolder) / kReplaysFolder;
   std::error_code failure;
   fs::create_directories(folder, failure);
-  if (failure || !fs::is_directory(fs::symlink_status(folder, failure))) {
+  // A link to a folder is followed, as the drive's is: players keep folders elsewhere.
+  if (failure || !fs::is_directory(fs::status(folder, failure))) {
     error = Utf8FromPath(folder) + ": " + (failure ? failure.message() : "not a folder");
     return nullptr;
   }
-  std::vector<std::string> names;
+  std::vector<ReplayEntry> entries;
   for (fs::directory_iterator it(folder, failure), end; !failure && it != end;
        it.increment(failure)) {
-    if (it->is_regular_file(failure)) names.push_back(it->path().filename().string());
+    std::error_code unreadable;
+    if (!it->is_regular_file(unreadable)) continue;
+    const auto written = it->last_write_time(unreadable);
+    const std::uintmax_t bytes = it->file_size(unreadable);
+    if (unreadable) continue;
+    entries.push_back({it->path().filename().string(),
+                       static_cast<std::int64_t>(written.time_since_epoch().count()), bytes});
   }
-  for (const std::string& old : ReplaysToRemove(names, kReplaysKept)) {
+  for (const std::string& old : ReplaysToRemove(std::move(entries), kReplaysKept)) {
     fs::remove(folder / old, failure);
   }
   const std::tm local = LocalTime(when);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -18,9 +19,18 @@ inline constexpr std::size_t kReplaysKept = 20;
 
 // "2026-12-24-081503.replay", or with "-N" before ".replay" for N > 0.
 std::string ReplayName(const std::tm& local, int number);
-// Of the names in the replays folder, the replays to remove so that `keep` are left with
-// the one to come: the oldest first. Names of other files are never among them.
-std::vector<std::string> ReplaysToRemove(std::vector<std::string> names, std::size_t keep);
+// A file in the replays folder, as the folder tells of it.
+struct ReplayEntry {
+  std::string name;
+  // When it was last written, in any unit that only needs to order.
+  std::int64_t written = 0;
+  std::uintmax_t bytes = 0;
+};
+// Of the files in the replays folder, the replays to remove so that `keep` are left with
+// the one to come: the least lately written first, whatever their names say (a clock once
+// set ahead, or set back, names them out of order). Other files are never among them, and
+// an empty replay (a full disk's) takes no place.
+std::vector<std::string> ReplaysToRemove(std::vector<ReplayEntry> entries, std::size_t keep);
 
 // A new replay file, appended to line by line as the game goes; each line reaches the
 // system at once, so a crash or a kill keeps what was played up to then.

@@ -19,6 +19,44 @@ struct Arrow {
 constexpr Arrow kArrows[] = {
     {"^", keys::kUp}, {"v", keys::kDown}, {"<", keys::kLeft}, {">", keys::kRight}};
 
+// The file calls and their failures by name, so that a replay means the same whatever the
+// order of the enumerations.
+template <class Value>
+struct Named {
+  std::string_view word;
+  Value value;
+};
+constexpr Named<FileCall> kCalls[] = {{"checkpoint-write", FileCall::CheckpointWrite},
+                                      {"checkpoint-read", FileCall::CheckpointRead}};
+constexpr Named<FileOp> kOps[] = {{"open-write", FileOp::OpenWrite},
+                                  {"write", FileOp::Write},
+                                  {"close", FileOp::Close},
+                                  {"open-read", FileOp::OpenRead},
+                                  {"read", FileOp::Read}};
+constexpr Named<FileFailure> kFailures[] = {
+    {"no-such-file", FileFailure::NoSuchFile},      {"no-such-folder", FileFailure::NoSuchFolder},
+    {"access-refused", FileFailure::AccessRefused}, {"write-locked", FileFailure::WriteLocked},
+    {"no-handle", FileFailure::NoHandle},           {"no-room", FileFailure::NoRoom},
+    {"too-large", FileFailure::TooLarge},           {"not-ready", FileFailure::NotReady},
+    {"unknown-medium", FileFailure::UnknownMedium}, {"device-error", FileFailure::DeviceError},
+    {"interrupted", FileFailure::Interrupted},      {"other", FileFailure::Other}};
+
+template <class Value, std::size_t N>
+std::string_view WordOf(const Named<Value> (&names)[N], Value value) {
+  for (const Named<Value>& name : names) {
+    if (name.value == value) return name.word;
+  }
+  return "?";
+}
+
+template <class Value, std::size_t N>
+std::optional<Value> ValueOf(const Named<Value> (&names)[N], std::string_view word) {
+  for (const Named<Value>& name : names) {
+    if (name.word == word) return name.value;
+  }
+  return std::nullopt;
+}
+
 // The words of a line, split at single blanks.
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -57,14 +95,15 @@ class Reader {
     if (!PlainText(line) || !line.starts_with(kMagic)) return Fail("not a Snirkel replay");
     const std::optional<std::uint64_t> version = Number(line.substr(kMagic.size()), 1'000'000);
     if (!version || *version == 0) return Fail("not a Snirkel replay");
+    const std::string reads = "; this one reads formats " + std::to_string(kOldestReplayVersion) +
+                              " to " + std::to_string(kReplayVersion) + ")";
     if (*version > kReplayVersion) {
-      return Fail("made by a newer Snirkel (replay format " + std::to_string(*version) +
-                  "; this one reads format " + std::to_string(kReplayVersion) + ")");
+      return Fail("made by a newer Snirkel (replay format " + std::to_string(*version) + reads);
     }
-    if (*version < kReplayVersion) {
-      return Fail("made by an older Snirkel (replay format " + std::to_string(*version) +
-                  "; this one reads format " + std::to_string(kReplayVersion) + ")");
+    if (*version < kOldestReplayVersion) {
+      return Fail("made by an older Snirkel (replay format " + std::to_string(*version) + reads);
     }
+    version_ = static_cast<int>(*version);
     return true;
   }
 
@@ -82,6 +121,7 @@ class Reader {
       }
       if (kind == "key" && (words.size() == 3 || words.size() == 4)) return AnyKey(words);
       if (kind == "c" && (words.size() == 3 || words.size() == 4)) return Clock(words);
+      if (kind == "fail" && words.size() == 5 && version_ >= 3) return FailedCall(words);
       if (kind == "end" && words.size() == 3) return End(words);
       if (kind == "full" && words.size() == 1) {
         stopped_ = full_ = true;
@@ -171,6 +211,18 @@ class Reader {
     return true;
   }
 
+  bool FailedCall(const std::vector<std::string_view>& words) {
+    if (!Gap(words[1])) return false;
+    const std::optional<FileCall> call = ValueOf(kCalls, words[2]);
+    const std::optional<FileOp> op = ValueOf(kOps, words[3]);
+    const std::optional<FileFailure> failure = ValueOf(kFailures, words[4]);
+    if (!call || !op || !failure) {
+      return Fail("a failed call is a file call, a host call and a failure the game knows");
+    }
+    replay.failures.push_back({pass_, *call, {*op, *failure}, line_});
+    return true;
+  }
+
   bool End(const std::vector<std::string_view>& words) {
     if (!Gap(words[1])) return false;
     const std::optional<std::uint64_t> code = Number(words[2], 255);
@@ -185,6 +237,7 @@ class Reader {
   std::uint64_t pass_ = 0;
   std::uint64_t nextRead_ = 0;
   std::int64_t tick_ = 0;
+  int version_ = kReplayVersion;
   bool stopped_ = false;
   bool full_ = false;
 };
@@ -208,6 +261,12 @@ std::string ReplayClockLine(std::uint64_t gap, std::int64_t tickChange, std::uin
   std::string line = "c " + std::to_string(gap) + " " + std::to_string(tickChange);
   if (skipped > 0) line += " " + std::to_string(skipped);
   return line + "\n";
+}
+
+std::string ReplayFailLine(std::uint64_t gap, FileCall call, FileFault fault) {
+  return "fail " + std::to_string(gap) + " " + std::string(WordOf(kCalls, call)) + " " +
+         std::string(WordOf(kOps, fault.op)) + " " + std::string(WordOf(kFailures, fault.failure)) +
+         "\n";
 }
 
 std::string ReplayEndLine(std::uint64_t gap, int exitCode) {

@@ -7,25 +7,32 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_failure.h"
 #include "machine/input.h"
+#include "machine/input_watch.h"
 
 namespace snirkel {
 
 // A replay: what came into the machine during one run, as small text that plays the run
 // again pass for pass on any host. One line a thing, in the order they came; each gives its
 // pass as the gap since the line before (the first, since pass 0), so lines stay short:
-//   snirkel replay 2                   the format's version, first
+//   snirkel replay 3                   the format's version, first
 //   ^ <gap>   v <gap>                  an arrow key (up, down, left, right) entered the
 //   < <gap>   > <gap>                  keyboard buffer, so the next pass could take it
 //   key <gap> <byte> [<byte>]          any other key: one byte, or 0 and a scan code
 //   c <gap> <tick change> [<skipped>]  the clock read found the timer (ticks from midnight)
 //                                      moved on by <tick change> since the read before (from
 //                                      0); <skipped> reads in between found the same tick
+//   fail <gap> <call> <op> <failure>   a host file call of the game's failed: which call
+//                                      (checkpoint-write, checkpoint-read), the host call
+//                                      that failed in it and the failure's row, in words
 //   end <gap> <exit code>              the program ended (any way) with that exit code
 //   full                               the record reached its bound and stops here
 //   # ...                              a note for people
-// A file cut anywhere plays up to its last whole line.
-inline constexpr int kReplayVersion = 2;
+// A file cut anywhere plays up to its last whole line. Format 2 is format 3 without "fail"
+// lines, and is still read.
+inline constexpr int kReplayVersion = 3;
+inline constexpr int kOldestReplayVersion = 2;
 // Hours of play; past it the recorder writes "full".
 inline constexpr std::size_t kMaxReplayBytes = 4 << 20;
 // Passes of more than a year of play are not believed.
@@ -35,6 +42,7 @@ std::string ReplayHeaderLine();
 // Each takes its line's gap in passes since the line before.
 std::string ReplayKeyLine(std::uint64_t gap, KeyText key);
 std::string ReplayClockLine(std::uint64_t gap, std::int64_t tickChange, std::uint64_t skipped);
+std::string ReplayFailLine(std::uint64_t gap, FileCall call, FileFault fault);
 std::string ReplayEndLine(std::uint64_t gap, int exitCode);
 std::string ReplayFullLine();
 
@@ -51,9 +59,17 @@ struct ReplayClock {
   std::size_t line = 0;
 };
 
+struct ReplayFailure {
+  std::uint64_t pass = 0;
+  FileCall call = FileCall::CheckpointWrite;
+  FileFault fault{};
+  std::size_t line = 0;
+};
+
 struct Replay {
   std::vector<ReplayKey> keys;
   std::vector<ReplayClock> clocks;
+  std::vector<ReplayFailure> failures;
   // The recorded end's exit code; nothing when the record stops without one (cut short
   // by a crash, or full).
   std::optional<int> exitCode;

@@ -14,6 +14,9 @@ struct PlaybackOutcome {
   std::string summary;
   // Set when the game did not follow the replay: it is not of this game.
   std::optional<ReplayError> mismatch;
+  // Set with a mismatch when the game stopped on an error that the recorded run did not
+  // have: the replay's own drive failed (full, gone, a path too long), not the replay.
+  bool driveFailed = false;
 };
 
 // Plays `replay` on a new `session` on the host loop: its keys at their passes, its clock

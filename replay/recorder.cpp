@@ -45,6 +45,10 @@ void ReplayRecorder::Clock(std::uint64_t pass, double seconds) {
   ++reads_;
 }
 
+void ReplayRecorder::FileFailed(std::uint64_t pass, FileCall call, FileFault fault) {
+  Add(ReplayFailLine(Gap(pass), call, fault));
+}
+
 void ReplayRecorder::End(std::uint64_t pass, int exitCode) {
   Add(ReplayEndLine(Gap(pass), exitCode));
   stopped_ = true;

@@ -25,7 +25,7 @@ struct ReplayText : ReplaySink {
 };
 
 // Turns what comes into the machine into a replay's lines. It sits where keys enter the
-// keyboard buffer and where the clock is read, never in a pass.
+// keyboard buffer, where the clock is read and where a file call fails, never in a pass.
 class ReplayRecorder final : public InputWatch {
  public:
   explicit ReplayRecorder(ReplaySink& sink);
@@ -33,6 +33,7 @@ class ReplayRecorder final : public InputWatch {
   void Key(std::uint64_t pass, KeyText key) override;
   // A clock reading, as the host gave it (before it is cut to ticks).
   void Clock(std::uint64_t pass, double seconds) override;
+  void FileFailed(std::uint64_t pass, FileCall call, FileFault fault) override;
   void End(std::uint64_t pass, int exitCode);
 
  private:

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "files/posix/folder_anchor.h"
 #include "files/posix/retry.h"
 
 namespace snirkel {
@@ -37,10 +38,11 @@ bool MakeFolders(const std::string& path, std::string& error) {
   for (std::size_t slash = 0; slash != std::string::npos;) {
     slash = path.find('/', slash + 1);
     const std::string folder = path.substr(0, slash);
-    if (::mkdir(folder.c_str(), 0755) == 0) continue;
+    const HostPlace place = PlaceOf(folder);
+    if (::mkdirat(place.folder, place.path, 0755) == 0) continue;
     const int mkdirError = errno;
     struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    if (::fstatat(place.folder, place.path, &info, 0) == 0 && S_ISDIR(info.st_mode)) continue;
     error =
         "cannot make the folder " + folder + ": " +
         (mkdirError == EEXIST ? "a file of that name is in the way" : std::strerror(mkdirError));
@@ -77,7 +79,12 @@ bool LockStateFolder(const std::string& folder, std::string& error, std::string&
     error = "cannot open the state folder " + folder + ": " + std::strerror(errno);
     return false;
   }
-  if (RetryUnlessEnding([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) return true;
+  if (RetryUnlessEnding([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) {
+    // The drive is the folder locked: renamed, it takes the drive with it, and a folder
+    // made later in its place is another copy's.
+    AnchorFolder(folder, fd);
+    return true;
+  }
   const int lockError = errno;
   if (lockError == EWOULDBLOCK) {
     error = "Snirkel is already running on drive C: in " + folder +
@@ -86,6 +93,7 @@ bool LockStateFolder(const std::string& folder, std::string& error, std::string&
              lockError == EINVAL) {
     warning = "the file system of " + folder +
               " keeps no locks; nothing stops a second copy of Snirkel from sharing drive C:";
+    AnchorFolder(folder, fd);
     return true;
   } else {
     error = "cannot lock the state folder " + folder + ": " + std::strerror(lockError);

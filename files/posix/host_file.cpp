@@ -11,6 +11,7 @@
 
 #include "files/bounded_read.h"
 #include "files/posix/errno_failure.h"
+#include "files/posix/folder_anchor.h"
 #include "files/posix/retry.h"
 
 namespace snirkel {
@@ -45,24 +46,114 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool Is(const std::string& path, mode_t type) {
+// The type of what stands at the place, through links; 0 when nothing can be found there.
+mode_t TypeAt(HostPlace place) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
+  return ::fstatat(place.folder, place.path, &info, 0) == 0 ? info.st_mode & S_IFMT : 0;
 }
 
-FileFault OpenFault(FileOp op, const std::string& path, int error) {
-  FileFailure failure = FailureFromErrno(error);
-  // ENOENT means a missing file or a missing folder; only the message for reading differs.
-  if (error == ENOENT && !Is(FolderOf(path), S_IFDIR)) failure = FileFailure::NoSuchFolder;
-  // A pipe without a reader, or a socket, in the file's place.
-  if (error == ENXIO && (Is(path, S_IFIFO) || Is(path, S_IFSOCK))) {
-    failure = FileFailure::AccessRefused;
+bool LinkAt(HostPlace place) {
+  struct stat info {};
+  return ::fstatat(place.folder, place.path, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISLNK(info.st_mode);
+}
+
+// What stands at the place, when it is no file.
+Obstacle ObstacleAt(HostPlace place) {
+  switch (TypeAt(place)) {
+    case S_IFIFO:
+      return Obstacle::Pipe;
+    case S_IFSOCK:
+      return Obstacle::Socket;
+    case S_IFCHR:
+    case S_IFBLK:
+      return Obstacle::Device;
+    case S_IFDIR:
+      return Obstacle::Folder;
+    default:
+      return Obstacle::None;
   }
-  return {op, failure};
+}
+
+// A failed call at `place`, which the user knows as `shown`, with what stood in its way.
+FileFault FaultAt(FileOp op, HostPlace place, const std::string& shown, int error) {
+  FileFault fault{op, FailureFromErrno(error)};
+  const std::string folder = FolderOf(place.path);
+  const bool inFolder = TypeAt({place.folder, folder.c_str()}) == S_IFDIR;
+  // ENOENT means a missing file or a missing folder; only the message for reading differs.
+  if (error == ENOENT && !inFolder) fault.failure = FileFailure::NoSuchFolder;
+  if (error == ELOOP) {
+    fault.obstacle = Obstacle::LinkLoop;
+  } else if (error == ENOENT && inFolder && op == FileOp::OpenWrite && !LinkAt(place)) {
+    // The folder is there and the file is not, yet it cannot be made: a folder of the
+    // system's, as /proc's are.
+    fault.obstacle = Obstacle::ClosedFolder;
+    fault.obstaclePath = FolderOf(shown);
+  } else if (error == ENXIO) {
+    // A pipe without a reader, or a socket, in the file's place; else a device not there.
+    const Obstacle obstacle = ObstacleAt(place);
+    if (obstacle == Obstacle::Pipe || obstacle == Obstacle::Socket) {
+      fault.failure = FileFailure::AccessRefused;
+      fault.obstacle = obstacle;
+    }
+  } else if (fault.failure == FileFailure::AccessRefused) {
+    fault.obstacle = ObstacleAt(place);
+  }
+  if (fault.obstacle != Obstacle::None && fault.obstaclePath.empty()) fault.obstaclePath = shown;
+  return fault;
+}
+
+// The obstacle is named only where it is not the file the caller asked for.
+std::optional<FileFault> ForCaller(std::optional<FileFault> fault, const std::string& path) {
+  if (fault && fault->obstaclePath == path) fault->obstaclePath.clear();
+  return fault;
 }
 
 std::optional<FileFault> Fault(FileOp op, int error) {
   return FileFault{op, FailureFromErrno(error)};
+}
+
+// A place that owns its path, for a chain of links followed from an anchored one, and the
+// path the user knows it by.
+struct LinkedPlace {
+  int folder = AT_FDCWD;
+  std::string path;
+  std::string shown;
+  HostPlace Place() const { return {folder, path.c_str()}; }
+};
+
+// The file that `path` names once its links are followed: a replacement goes there, so
+// that a link (a config file kept in a dotfiles folder) stays a link. A link to nothing
+// names the file to be made. A relative link stays in the folder the path is found in, an
+// absolute one leaves it. Gives the errno when the chain cannot be followed.
+LinkedPlace LinkTarget(const std::string& path, int& error) {
+  // As many as the kernel follows before it gives ELOOP.
+  constexpr int kMostLinks = 40;
+  const HostPlace start = PlaceOf(path);
+  LinkedPlace at{start.folder, start.path, path};
+  for (int link = 0; link <= kMostLinks; ++link) {
+    struct stat info {};
+    if (::fstatat(at.folder, at.path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) error = errno;
+      return at;
+    }
+    if (!S_ISLNK(info.st_mode)) return at;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlinkat(at.folder, at.path.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
+      error = n < 0 ? errno : ENAMETOOLONG;
+      return at;
+    }
+    target.resize(static_cast<std::size_t>(n));
+    if (target.starts_with('/')) {
+      at = {AT_FDCWD, target, target};
+    } else {
+      at.path = FolderOf(at.path) + "/" + target;
+      at.shown = FolderOf(at.shown) + "/" + target;
+    }
+  }
+  error = ELOOP;
+  return at;
 }
 
 }  // namespace
@@ -74,29 +165,35 @@ std::optional<FileFault> Fault(FileOp op, int error) {
 std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxBytes,
                                        std::string& out) {
   constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  FileHandle file(RetryUnlessEnding([&] { return ::open(path.c_str(), kFlags); }));
-  if (file.Get() < 0) return OpenFault(FileOp::OpenRead, path, errno);
+  const HostPlace place = PlaceOf(path);
+  FileHandle file(RetryUnlessEnding([&] { return ::openat(place.folder, place.path, kFlags); }));
+  if (file.Get() < 0) return ForCaller(FaultAt(FileOp::OpenRead, place, path, errno), path);
 
   const std::optional<FileFault> readFault = ReadBounded(
       maxBytes, out, [&](char* data, std::size_t size, std::size_t at, FileFault& fault) {
         const ssize_t n = RetryUnlessEnding(
             [&] { return ::pread(file.Get(), data, size, static_cast<off_t>(at)); });
         if (n >= 0) return std::optional<std::size_t>(static_cast<std::size_t>(n));
-        fault = FileFault{FileOp::Read, FailureFromErrno(errno)};
+        fault = FaultAt(FileOp::Read, place, path, errno);
         return std::optional<std::size_t>();
       });
-  if (readFault) return readFault;
+  if (readFault) return ForCaller(readFault, path);
 
   if (const int error = file.Close(); error != 0) return Fault(FileOp::Read, error);
   return std::nullopt;
 }
 
-std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+// `shown` is the path the user knows the place by.
+std::optional<FileFault> OverwriteAt(HostPlace place, const std::string& shown,
+                                     std::string_view bytes) {
   // Overwritten in place and cut to length: truncating to zero at every step costs over ten
   // times more on a journalling file system.
   constexpr int kFlags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  FileHandle file(RetryUnlessEnding([&] { return ::open(path.c_str(), kFlags, 0644); }));
-  if (file.Get() < 0) return OpenFault(FileOp::OpenWrite, path, errno);
+  FileHandle file(
+      RetryUnlessEnding([&] { return ::openat(place.folder, place.path, kFlags, 0644); }));
+  if (file.Get() < 0) return FaultAt(FileOp::OpenWrite, place, shown, errno);
 
   // The old length, asked before anything is written: only a longer old file needs
   // cutting, and asking is far cheaper than an ftruncate that changes nothing.
@@ -128,23 +225,40 @@ std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view bytes) {
+  return ForCaller(OverwriteAt(PlaceOf(path), path, bytes), path);
+}
+
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
   // A rename takes the place of a pipe or a device as readily as of a file; only a file, or
-  // nothing, is replaced.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    return FileFault{FileOp::OpenWrite, FileFailure::AccessRefused};
+  // nothing, is replaced. Asked through the links, so a link to a device is refused too
+  // (and /proc's links to a pipe, which name no file to follow to).
+  const HostPlace place = PlaceOf(path);
+  const mode_t type = TypeAt(place);
+  if (type != 0 && type != S_IFREG) {
+    return FileFault{FileOp::OpenWrite, FileFailure::AccessRefused, ObstacleAt(place)};
   }
-  const std::string temporary = path + ".new";
-  std::optional<FileFault> fault = OverwriteFile(temporary, bytes);
-  if (!fault && ::rename(temporary.c_str(), path.c_str()) != 0) fault = Fault(FileOp::Close, errno);
+  int linkError = 0;
+  const LinkedPlace target = LinkTarget(path, linkError);
+  if (linkError != 0) return ForCaller(FaultAt(FileOp::OpenWrite, place, path, linkError), path);
+  const LinkedPlace temporary{target.folder, target.path + ".new", target.shown + ".new"};
+  std::optional<FileFault> fault = OverwriteAt(temporary.Place(), temporary.shown, bytes);
+  if (!fault && ::renameat(temporary.folder, temporary.path.c_str(), target.folder,
+                           target.path.c_str()) != 0) {
+    fault = Fault(FileOp::Close, errno);
+  }
   // What this call opened goes again; whatever was in the way when it could not, stays.
-  if (fault && fault->op != FileOp::OpenWrite) ::unlink(temporary.c_str());
-  return fault;
+  if (fault && fault->op != FileOp::OpenWrite) {
+    ::unlinkat(temporary.folder, temporary.path.c_str(), 0);
+  }
+  return ForCaller(std::move(fault), path);
 }
 
 std::FILE* CreateNewFile(const std::string& path, bool& taken, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const HostPlace place = PlaceOf(path);
+  const int fd = ::openat(place.folder, place.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   taken = fd < 0 && errno == EEXIST;
   if (fd < 0) {
     if (!taken) error = path + ": " + std::strerror(errno);
@@ -154,13 +268,14 @@ std::FILE* CreateNewFile(const std::string& path, bool& taken, std::string& erro
   if (out == nullptr) {
     error = path + ": " + std::strerror(errno);
     ::close(fd);
-    ::unlink(path.c_str());
+    ::unlinkat(place.folder, place.path, 0);
   }
   return out;
 }
 
 void RemoveFile(const std::string& path) {
-  ::unlink(path.c_str());
+  const HostPlace place = PlaceOf(path);
+  ::unlinkat(place.folder, place.path, 0);
 }
 
 }  // namespace snirkel

@@ -69,6 +69,12 @@ int EndSignalFd() {
 
 #endif
 
+void IgnoreLostReaders() {
+#ifdef SIGPIPE
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
 void WatchSessionEnd(SDL_Window*) {}
 
 }  // namespace snirkel

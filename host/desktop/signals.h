@@ -11,6 +11,9 @@ void CatchEndSignals();
 // Readable once an end signal has come: a wait that watches it wakes at once, however
 // close to its start the signal came. -1 where there is none.
 int EndSignalFd();
+// A reader gone from the pipe that stdout or stderr writes to (`snirkel | head`) makes the
+// write fail, never ends the program: a message lost is no failure of the game.
+void IgnoreLostReaders();
 // The desktop session ending (log-off, shut-down) ends the program as those signals do.
 // Linux sends the signals themselves; Windows tells the window.
 void WatchSessionEnd(SDL_Window* window);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,27 +28,50 @@ TEST(ReplayFileTest, NamesByDateAndTime) {
   EXPECT_EQ(ReplayName(local, 12), "2026-12-24-080503-12.replay");
 }
 
-TEST(ReplayFileTest, RemovesTheOldestReplaysAndNothingElse) {
+TEST(ReplayFileTest, RemovesTheLeastLatelyWrittenReplaysAndNothingElse) {
+  const auto at = [](std::vector<std::string> names) {
+    // Written in the order given, a second apart, each with a line in it.
+    std::vector<ReplayEntry> entries;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      entries.push_back({names[i], static_cast<std::int64_t>(i), 17});
+    }
+    return entries;
+  };
   const struct {
-    std::vector<std::string> names;
+    const char* what;
+    std::vector<ReplayEntry> entries;
     std::size_t keep;
     std::vector<std::string> removed;
   } kCases[] = {
-      {{}, 3, {}},
-      {{"2026-12-24-080503.replay", "2026-12-23-235959.replay"}, 3, {}},
-      {{"2026-12-24-080503.replay", "2026-12-23-235959.replay"}, 2, {"2026-12-23-235959.replay"}},
-      // Within one second the numbers say the order, and 10 comes after 9.
-      {{"2026-12-24-080503-10.replay", "2026-12-24-080503-9.replay", "2026-12-24-080503.replay"},
+      {"none", {}, 3, {}},
+      {"room for all", at({"2026-12-23-235959.replay", "2026-12-24-080503.replay"}), 3, {}},
+      {"the older goes",
+       at({"2026-12-23-235959.replay", "2026-12-24-080503.replay"}),
+       2,
+       {"2026-12-23-235959.replay"}},
+      {"named by a clock once set ahead, written before the newer game",
+       at({"2030-01-01-120000.replay", "2030-01-02-120000.replay", "2026-12-24-080503.replay"}),
+       2,
+       {"2030-01-01-120000.replay", "2030-01-02-120000.replay"}},
+      {"written in one second: the names' numbers order them, and 10 comes after 9",
+       {{"2026-12-24-080503-10.replay", 5, 9},
+        {"2026-12-24-080503-9.replay", 5, 9},
+        {"2026-12-24-080503.replay", 5, 9}},
        2,
        {"2026-12-24-080503.replay", "2026-12-24-080503-9.replay"}},
-      {{"notes.txt", "2026-12-24-080503.replay.txt", "2026-12-24-080503-0.replay",
-        "2026-12-24-08050x.replay", "x2026-12-24-080503.replay", "2026-12-24-080503-1x.replay",
-        "2026-12-24-080503.replay"},
+      {"an empty replay takes no place and stays",
+       {{"2026-12-24-080503.replay", 1, 40}, {"2026-12-24-080504.replay", 2, 0}},
+       2,
+       {}},
+      {"other files never go",
+       at({"notes.txt", "2026-12-24-080503.replay.txt", "2026-12-24-080503-0.replay",
+           "2026-12-24-08050x.replay", "x2026-12-24-080503.replay", "2026-12-24-080503-1x.replay",
+           "2026-12-24-080503.replay"}),
        1,
        {"2026-12-24-080503.replay"}},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(ReplaysToRemove(c.names, c.keep), c.removed);
+    EXPECT_EQ(ReplaysToRemove(c.entries, c.keep), c.removed) << c.what;
   }
 }
 
@@ -83,6 +108,35 @@ TEST(ReplayFileTest, KeepsTheNewestTwentyAndWritesEachLineAtOnce) {
   const auto b = ReplayFile::Create(other.path().string(), start, error);
   ASSERT_TRUE(a && b) << error;
   EXPECT_NE(a->Path(), b->Path());
+}
+
+TEST(ReplayFileTest, FutureNamesNeverPushOutTheGamesJustPlayedAndALinkedFolderIsFollowed) {
+  const TempDir temp;
+  // The replays folder is a link into another folder, as players keep them.
+  const std::filesystem::path real = temp.path() / "elsewhere";
+  std::filesystem::create_directories(real);
+  std::filesystem::create_directories(temp.path() / "state");
+  std::filesystem::create_directory_symlink(real, temp.path() / "state" / "replays");
+  const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (int day = 1; day <= 20; ++day) {
+    const std::filesystem::path future = real / ("2030-01-" + std::string(day < 10 ? "0" : "") +
+                                                 std::to_string(day) + "-120000.replay");
+    std::ofstream(future) << "snirkel replay 2\n";
+    std::filesystem::last_write_time(future, anHourAgo);
+  }
+  std::vector<std::string> played;
+  for (int game = 0; game < 2; ++game) {
+    std::string error;
+    const std::unique_ptr<ReplayFile> file =
+        ReplayFile::Create((temp.path() / "state").string(), 1'800'000'000 + game, error);
+    ASSERT_TRUE(file) << error;
+    file->Write("snirkel replay 2\n");
+    played.push_back(file->Path());
+  }
+  for (const std::string& path : played) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(real),
+                          std::filesystem::directory_iterator()),
+            static_cast<std::ptrdiff_t>(kReplaysKept));
 }
 
 TEST(ReplayFileTest, SaysWhyWhenTheFolderCannotBeMade) {

@@ -23,6 +23,12 @@ std::string Describe(const Replay& replay) {
     text += "read " + std::to_string(clock.read) + "@" + std::to_string(clock.pass) + " tick " +
             std::to_string(clock.tick) + "\n";
   }
+  for (const ReplayFailure& failure : replay.failures) {
+    text += "fail@" + std::to_string(failure.pass) + " call " +
+            std::to_string(static_cast<int>(failure.call)) + " op " +
+            std::to_string(static_cast<int>(failure.fault.op)) + " failure " +
+            std::to_string(static_cast<int>(failure.fault.failure)) + "\n";
+  }
   if (replay.exitCode) text += "exit " + std::to_string(*replay.exitCode) + "\n";
   return text + "to " + std::to_string(replay.endPass) + "\n";
 }
@@ -42,10 +48,13 @@ TEST(ReplayFormatTest, TheRecorderWritesWhatTheReaderReads) {
   recorder.Key(9, KeyText::Extended(71));
   recorder.Clock(40, 43200.12);  // read 3, the tick after next
   recorder.Clock(41, 60.0);      // past midnight the reading wraps: tick 1092
+  recorder.FileFailed(50, FileCall::CheckpointWrite,
+                      {FileOp::OpenWrite, FileFailure::NoSuchFolder});
+  recorder.FileFailed(50, FileCall::CheckpointRead, {FileOp::Read, FileFailure::DeviceError});
   recorder.End(52, 130);
   recorder.Key(53, KeyText::Ordinary(13));  // after the end: nothing
   EXPECT_EQ(sink.text,
-            "snirkel replay 2\n"
+            "snirkel replay 3\n"
             "c 0 786520\n"
             "key 5 13\n"
             "> 4\n"
@@ -56,14 +65,19 @@ TEST(ReplayFormatTest, TheRecorderWritesWhatTheReaderReads) {
             "key 0 0 71\n"
             "c 31 1\n"
             "c 1 -785430\n"
-            "end 11 130\n");
+            "fail 9 checkpoint-write open-write no-such-folder\n"
+            "fail 0 checkpoint-read read device-error\n"
+            "end 2 130\n");
   ReplayError error;
   const std::optional<Replay> replay = ParseReplay(sink.text, error);
   ASSERT_TRUE(replay) << error.line << ": " << error.message;
   EXPECT_EQ(Describe(*replay),
             "key@5 13\nkey@9 0 77\nkey@9 0 72\nkey@9 0 80\nkey@9 0 75\nkey@9 0 71\n"
             "read 0@0 tick 786520\nread 2@9 tick 786521\nread 3@40 tick 786522\n"
-            "read 4@41 tick 1092\nexit 130\nto 52\n");
+            "read 4@41 tick 1092\n"
+            // The calls and failures by their enumerations' numbers, as file_failure.h and
+            // input_watch.h list them.
+            "fail@50 call 0 op 0 failure 1\nfail@50 call 1 op 4 failure 9\nexit 130\nto 52\n");
 }
 
 TEST(ReplayFormatTest, RefusesWhatIsNotAReplayNamingTheLine) {
@@ -82,10 +96,10 @@ TEST(ReplayFormatTest, RefusesWhatIsNotAReplayNamingTheLine) {
       {"snirkel replay x\n", 1, "not a Snirkel replay"},
       {"snirkel replay 0\n", 1, "not a Snirkel replay"},
       {"snirkel replay 02\n", 1, "not a Snirkel replay"},
-      {"snirkel replay 3\nwhatever 3 may hold\n", 1,
-       "made by a newer Snirkel (replay format 3; this one reads format 2)"},
+      {"snirkel replay 4\nwhatever 4 may hold\n", 1,
+       "made by a newer Snirkel (replay format 4; this one reads formats 2 to 3)"},
       {"snirkel replay 1\nkey 5 13\n", 1,
-       "made by an older Snirkel (replay format 1; this one reads format 2)"},
+       "made by an older Snirkel (replay format 1; this one reads formats 2 to 3)"},
       {"snirkel replay 99999999999999999999999\n", 1, "not a Snirkel replay"},
       {"snirkel replay 2\nkey 5 13\nkye 6 13\n", 3, "not a line of a replay: \"kye 6 13\""},
       {"snirkel replay 2\n\n", 2, "not a line of a replay: \"\""},
@@ -137,6 +151,19 @@ TEST(ReplayFormatTest, RefusesWhatIsNotAReplayNamingTheLine) {
       {"snirkel replay 2\nend 1 256\n", 2, "an exit code is a whole number up to 255"},
       {"snirkel replay 2\nend 1 0\nkey 2 13\n", 3, "comes after the end"},
       {"snirkel replay 2\nfull\nkey 2 13\n", 3, "comes after \"full\""},
+      // Format 2 had no failed calls.
+      {"snirkel replay 2\nfail 1 checkpoint-read read other\n", 2,
+       "not a line of a replay: \"fail 1 checkpoint-read read other\""},
+      {"snirkel replay 3\nfail 1 checkpoint-read open-read\n", 2,
+       "not a line of a replay: \"fail 1 checkpoint-read open-read\""},
+      {"snirkel replay 3\nfail 1 stack-dat open-read no-such-file\n", 2,
+       "a failed call is a file call, a host call and a failure the game knows"},
+      {"snirkel replay 3\nfail 1 checkpoint-read seek no-such-file\n", 2,
+       "a failed call is a file call, a host call and a failure the game knows"},
+      {"snirkel replay 3\nfail 1 checkpoint-read read Disk-full\n", 2,
+       "a failed call is a file call, a host call and a failure the game knows"},
+      {"snirkel replay 3\nfail -1 checkpoint-read read no-room\n", 2,
+       "passes only go forward, not by \"-1\""},
   };
   for (const auto& c : kCases) {
     ReplayError error;
@@ -164,6 +191,9 @@ TEST(ReplayFormatTest, ReadsWhatAReplayMayHold) {
        "key@3 0 80\nkey@3 0 80\nread 2@7 tick 1000000000000\nread 3@7 tick 0\nto 7\n"},
       {"snirkel replay 2\nkey 3 255\nkey 0 0 0\nend 9999999999997 255\n",
        "key@3 255\nkey@3 0 0\nexit 255\nto 10000000000000\n"},
+      {"snirkel replay 3\nkey 3 13\nfail 4 checkpoint-read open-read no-such-file\n"
+       "fail 0 checkpoint-write close no-room\nend 5 1\n",
+       "key@3 13\nfail@7 call 1 op 3 failure 0\nfail@7 call 0 op 2 failure 5\nexit 1\nto 12\n"},
   };
   for (const auto& c : kCases) {
     ReplayError error;

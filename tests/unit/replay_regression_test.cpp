@@ -69,6 +69,10 @@ TEST(ReplayRegressionTest, RecordedGamesPlayAgainAsTheyWent) {
       // The autopilot at speed 4, stopped in level 3 as a closed window stops a game.
       {"speed4-level3",
        "closed as recorded: exit code 0, 12000000 passes, 1199 steps, 47 foods eaten, level 3", ""},
+      // Recorded in the real window: Enter, 5, Enter, Down, the drive's Windows folder taken
+      // away in play, Space on the error stop. The recorded failure stops it again.
+      {"path-not-found-in-play",
+       "stopped with an error: exit code 1, 115311 passes, 3 steps, 0 foods eaten, level 1", ""},
       // The autopilot at speed 5, all eight levels to the win screen and Enter.
       {"win", "won: exit code 0, 96764866 passes, 4838 steps, 160 foods eaten, level 9", "win"},
   };
@@ -96,6 +100,29 @@ TEST(ReplayRegressionTest, RecordedGamesPlayAgainAsTheyWent) {
     ASSERT_TRUE(waiting.playback) << waiting.summary;
     EXPECT_EQ(waiting.summary.rfind("closed as recorded: exit code 0", 0), 0u) << waiting.summary;
     EXPECT_EQ(testing::CheckGolden(c.lastWait, waiting.playback->session.console.screen), "");
+  }
+}
+
+// The recorded failure is what stops the game: moved one pass on, it is one the game did
+// not have; without it, as a replay of format 2 has none, the game plays on to the end.
+TEST(ReplayRegressionTest, TheRecordedFailureStopsTheGameWhereItFailed) {
+  const std::string whole = FileBytes(ReplayPath("path-not-found-in-play", ".replay"));
+  const std::string fail = "\nfail 60004 ";
+  const std::size_t at = whole.find(fail);
+  ASSERT_NE(at, std::string::npos);
+  const struct {
+    std::string text;
+    std::string summary;
+  } kCases[] = {
+      {whole.substr(0, at) + "\nfail 60005 " + whole.substr(at + fail.size()),
+       "mismatch: a file call of the recorded run failed at pass 80239, the game's did not"},
+      // The Space's gap counts from the pass of the failure, 60004 passes on.
+      {"snirkel replay 2" + whole.substr(whole.find('\n'), at - whole.find('\n')) +
+           "\nkey 95076 32\nend 1 1\n",
+       "closed as recorded: exit code 1, 115311 passes, 4 steps, 0 foods eaten, level 1"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Play(c.text).summary, c.summary);
   }
 }
 

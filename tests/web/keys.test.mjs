@@ -78,6 +78,6 @@ test('any key starts the game and is not passed on', { timeout: 60_000 }, async 
   await page.keyboard.press('ArrowDown');
   await page.clock.runFor(100);
   assert.equal(await page.evaluate(() => window.snirkel.state()), 'running');
-  assert.equal(await page.evaluate(() => window.snirkel.inputRecord()), 'snirkel replay 2\n');
+  assert.equal(await page.evaluate(() => window.snirkel.inputRecord()), 'snirkel replay 3\n');
   assert.equal(await page.evaluate(() => window.scrollY), 0);
 });

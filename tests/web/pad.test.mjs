@@ -106,7 +106,7 @@ test('a short game by pad, with pads plugged in and pulled out', { timeout: 60_0
   await pad(page, 3, { held: [], x: -1 });  // left: into the border
   await page.clock.runFor(1000);
   const over = await snapshot(page);
-  assert.match(over.record, new RegExp('^snirkel replay 2\\nkey \\d+ 51\\nkey \\d+ 13\\nkey \\d+ 53\\nkey \\d+ 13\\n' +
+  assert.match(over.record, new RegExp('^snirkel replay 3\\nkey \\d+ 51\\nkey \\d+ 13\\nkey \\d+ 53\\nkey \\d+ 13\\n' +
                                        '(c .*\\n)+> \\d+\\n(c .*\\n)*' +
                                        'v \\d+\\n(c .*\\n)*< \\d+\\n(c .*\\n)*$'));
   assert.equal(pictureDifference(over.rgba, replay(over.record, over.passes).rgba), '');

@@ -29,7 +29,7 @@ test('a game at speed 5 looks and checkpoints as on the desktop', { timeout: 60_
   await play(page, [['Enter', 200], ['5', 200], ['Enter', 300], ['ArrowRight', 1000]]);
 
   const { shot, native } = await expectSameAsNative(page);
-  assert.match(shot.record, /^snirkel replay 2\nkey \d+ 13\nkey \d+ 53\nkey \d+ 13\n(c .*\n)+> \d+\n$/);
+  assert.match(shot.record, /^snirkel replay 3\nkey \d+ 13\nkey \d+ 53\nkey \d+ 13\n(c .*\n)+> \d+\n$/);
   // About ten steps of 20001 passes went by after the arrow.
   assert.ok(shot.passes > 9 * 20001, `only ${shot.passes} passes`);
   assert.ok(native.checkpoint?.length > 0, 'the native run wrote no checkpoint file');
@@ -59,7 +59,7 @@ test('the end shows a line under the picture and a key plays again', { timeout: 
   assert.equal(await page.evaluate(() => window.snirkel.state()), 'running');
   assert.equal(await page.textContent('#ended'), '');
   const { shot } = await expectSameAsNative(page);
-  assert.equal(shot.record, 'snirkel replay 2\n', 'the key that restarts is not the new game\'s');
+  assert.equal(shot.record, 'snirkel replay 3\n', 'the key that restarts is not the new game\'s');
   // The fresh run's title waits on a key: nothing has run.
   assert.equal(shot.passes, 0, `${shot.passes} passes in a fresh run`);
   assert.deepEqual(problems, []);

@@ -67,7 +67,7 @@ test('a whole game by touch alone, from the start control to the end', { timeout
   await page.tap('#start');
   await page.clock.runFor(100);
   assert.equal(await page.evaluate(() => window.snirkel.state()), 'running');
-  assert.equal(await page.evaluate(() => window.snirkel.inputRecord()), 'snirkel replay 2\n',
+  assert.equal(await page.evaluate(() => window.snirkel.inputRecord()), 'snirkel replay 3\n',
                'the start tap went on');
 
   await tapAt(page, 320, 400);  // the title: Enter
@@ -83,7 +83,7 @@ test('a whole game by touch alone, from the start control to the end', { timeout
   await swipe(page, kUp);
   await page.clock.runFor(300);
   const played = await expectSameAsNative(page);
-  assert.match(played.record, /^snirkel replay 2\nkey \d+ 13\nkey \d+ 53\nkey \d+ 13\n(c .*\n)+v \d+\n(c .*\n)*> \d+\n(c .*\n)*\^ \d+\n/);
+  assert.match(played.record, /^snirkel replay 3\nkey \d+ 13\nkey \d+ 53\nkey \d+ 13\n(c .*\n)+v \d+\n(c .*\n)*> \d+\n(c .*\n)*\^ \d+\n/);
 
   // Up into the border; a tap leaves the game-over screen, and one more plays again.
   await page.clock.runFor(2000);

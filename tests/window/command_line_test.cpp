@@ -1,15 +1,23 @@
 // The command line answers without a display: help and version on stdout, a bad option
 // with the usage on stderr and exit code 2, a bad replay in one line with exit code 2, a
 // picture that cannot be saved in one line with exit code 1.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "tests/support/png_file.h"
 #include "tests/window/fixture/window_fixture.h"
@@ -64,7 +72,7 @@ TEST_F(CommandLine, RefusesABadReplayInOneLine) {
       {"garbled", "snirkel replay 2\nkey 10 13\nkey twenty 53\nkey 10 13\n",
        ":3: the gap must be a whole number of passes up to 10000000000000, not \"twenty\""},
       {"newer", "snirkel replay 7\nmore\n",
-       ":1: made by a newer Snirkel (replay format 7; this one reads format 2)"},
+       ":1: made by a newer Snirkel (replay format 7; this one reads formats 2 to 3)"},
       {"disorder", "snirkel replay 2\nkey 20 13\nkey -10 53\n",
        ":3: passes only go forward, not by \"-10\""},
       {"huge", "snirkel replay 2\nkey 1 13\nc 1 786520 18446744073709551616\n",
@@ -99,7 +107,15 @@ TEST_F(CommandLine, RefusesABadReplayInOneLine) {
   ASSERT_NO_FATAL_FAILURE(StartGame(
       {.command = {SNIRKEL_BINARY, "--replay", pipe, "--headless"}, .awaitWindow = false}));
   EXPECT_EQ(game_->WaitExit(kPatience), 2);
-  EXPECT_EQ(ReadFile(GameLog()), "snirkel: " + pipe + ": not a file that can be read\n");
+  EXPECT_EQ(ReadFile(GameLog()), "snirkel: " + pipe + ": a pipe\n");
+  // Links round to themselves are said as such, not as a file that is missing.
+  const std::string loop = temp_.File("loop1");
+  std::filesystem::create_symlink("loop2", loop);
+  std::filesystem::create_symlink("loop1", temp_.File("loop2"));
+  ASSERT_NO_FATAL_FAILURE(StartGame(
+      {.command = {SNIRKEL_BINARY, "--replay", loop, "--headless"}, .awaitWindow = false}));
+  EXPECT_EQ(game_->WaitExit(kPatience), 2);
+  EXPECT_EQ(ReadFile(GameLog()), "snirkel: " + loop + ": a loop of links\n");
   // The good one plays.
   const std::string file = temp_.File("good.replay");
   std::ofstream(file) << good;
@@ -121,20 +137,31 @@ TEST_F(CommandLine, SavesThePictureOnlyInAFilesPlace) {
   const struct {
     std::string name;
     std::function<void(const std::string& path)> make;
-    // What follows "snirkel: <path>: " on the last line; empty when it is saved.
+    // What follows "snirkel: <path>: " on the last line, with "@" for the path; empty when
+    // it is saved.
     std::string said;
   } kCases[] = {
       // Nothing opens its other end: a wait for one would last for ever.
-      {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-       "not a file that can be written"},
+      {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a pipe"},
       {"pipe-beside",
        [](const std::string& p) { ASSERT_EQ(::mkfifo((p + ".new").c_str(), 0600), 0); },
-       "not a file that can be written"},
-      {"folder", [](const std::string& p) { fs::create_directory(p); },
-       "not a file that can be written"},
+       "@.new: a pipe"},
+      {"folder", [](const std::string& p) { fs::create_directory(p); }, "a folder in the way"},
+      {"folder-beside", [](const std::string& p) { fs::create_directory(p + ".new"); },
+       "@.new: a folder in the way"},
       {"missing/folder", [](const std::string&) {}, "no such folder"},
       // An older, longer file: replaced whole.
       {"older", [](const std::string& p) { std::ofstream(p) << std::string(5000, 'x'); }, ""},
+      // A link: its target is written and the link stays.
+      {"link",
+       [](const std::string& p) {
+         fs::create_directory(p + "-target");
+         std::ofstream(p + "-target/real.png") << "old";
+         fs::create_symlink(p + "-target/real.png", p);
+       },
+       ""},
+      {"link-to-device", [](const std::string& p) { fs::create_symlink("/dev/null", p); },
+       "a device"},
   };
   std::string error;
   const std::optional<PngFile> golden = ReadPng(replays + "speed4-level3.png", error);
@@ -148,8 +175,10 @@ TEST_F(CommandLine, SavesThePictureOnlyInAFilesPlace) {
                                "--headless", "--picture", picture},
                    .awaitWindow = false}));
     EXPECT_EQ(game_->WaitExit(kPatience), c.said.empty() ? 0 : 1);
+    std::string said = c.said;
+    if (said.starts_with('@')) said.replace(0, 1, picture);
     EXPECT_EQ(ReadFile(GameLog()),
-              summary + (c.said.empty() ? "" : "snirkel: " + picture + ": " + c.said + "\n"));
+              summary + (said.empty() ? "" : "snirkel: " + picture + ": " + said + "\n"));
     if (!c.said.empty()) continue;
     const std::optional<PngFile> saved = ReadPng(picture, error);
     ASSERT_TRUE(saved) << error;
@@ -157,7 +186,161 @@ TEST_F(CommandLine, SavesThePictureOnlyInAFilesPlace) {
               std::tie(golden->width, golden->height, golden->depth, golden->colourType));
     EXPECT_EQ(saved->pixels, golden->pixels);
     EXPECT_FALSE(fs::exists(picture + ".new"));
+    if (c.name == "link") {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(picture)));
+      EXPECT_FALSE(fs::exists(picture + "-target/real.png.new"));
+    }
   }
+  // A file of the system's, in a folder that takes no new file.
+  ASSERT_NO_FATAL_FAILURE(
+      StartGame({.command = {SNIRKEL_BINARY, "--replay", replays + "speed4-level3.replay",
+                             "--headless", "--picture", "/proc/self/status"},
+                 .awaitWindow = false}));
+  EXPECT_EQ(game_->WaitExit(kPatience), 1);
+  EXPECT_EQ(ReadFile(GameLog()),
+            summary +
+                "snirkel: /proc/self/status: /proc/self: a folder where no file can be "
+                "made\n");
+}
+
+// Runs the program with its stdout or stderr on `fd` and gives its exit code.
+int RunWithStream(const std::vector<std::string>& args, int stream, int fd, const std::string& tmp,
+                  const std::string& otherPath) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fd, stream);
+  posix_spawn_file_actions_addopen(&actions, stream == 1 ? 2 : 1, otherPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> env = {"TMPDIR=" + tmp, "SDL_AUDIODRIVER=dummy"};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string_view(*e).starts_with("TMPDIR=")) continue;
+    env.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A reader gone from the pipe, or a full disk, under stdout or stderr: the program goes on,
+// its files are written and its scratch drive removed, and a result that could not be
+// told fails the run; a message that could not be told fails nothing.
+TEST_F(CommandLine, ALostReaderOrAFullDiskNeverEndsTheProgramUnsaid) {
+  namespace fs = std::filesystem;
+  const std::string replay =
+      std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/speed4-level3.replay";
+  const std::string tmp = temp_.File("tmp");
+  fs::create_directory(tmp);
+  const std::string picture = temp_.File("p.png");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int stream;  // the one that cannot be written
+    bool full;   // /dev/full rather than a pipe without a reader
+    int exitCode;
+    const char* otherSays;  // the start of what the other stream says
+  } kCases[] = {
+      {"headless, result to a lost reader",
+       {"--replay", replay, "--headless", "--picture", picture},
+       1,
+       false,
+       1,
+       "snirkel: cannot write the result line: Broken pipe"},
+      {"headless, result to a full disk",
+       {"--replay", replay, "--headless"},
+       1,
+       true,
+       1,
+       "snirkel: cannot write the result line: No space left on device"},
+      {"headless, messages to a lost reader",
+       {"--replay", replay, "--headless", "--picture", picture},
+       2,
+       false,
+       0,
+       "closed as recorded"},
+      {"version to a lost reader", {"--version"}, 1, false, 1, ""},
+      {"a bad option said to a lost reader", {"--frobnicate"}, 2, false, 2, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(picture);
+    int fd = -1;
+    int ends[2] = {-1, -1};
+    if (c.full) {
+      fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    } else {
+      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+      ::close(ends[0]);  // the reader is gone before the program starts
+      fd = ends[1];
+    }
+    ASSERT_GE(fd, 0);
+    std::vector<std::string> args = {SNIRKEL_BINARY};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const std::string other = temp_.File("other.log");
+    EXPECT_EQ(RunWithStream(args, c.stream, fd, tmp, other), c.exitCode);
+    ::close(fd);
+    EXPECT_EQ(ReadFile(other).rfind(c.otherSays, 0), 0u) << ReadFile(other);
+    if (c.args.size() == 5) {
+      EXPECT_TRUE(fs::is_regular_file(picture)) << "the picture";
+    }
+    EXPECT_TRUE(fs::is_empty(tmp)) << "a scratch drive left behind";
+  }
+}
+
+// A good replay whose own drive fails under it (here its checkpoint file a link to
+// /dev/full, as on a full disk) is no bad replay: the drive's failure is said, naming its
+// folder, with exit code 1. (A state folder whose paths are past what the system takes no
+// longer fails: its files are opened relative to the folder locked.)
+TEST_F(CommandLine, AReplayWhoseOwnDriveFailsSaysSoRatherThanBlamingTheReplay) {
+  const std::string replay =
+      std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/speed4-level3.replay";
+  const std::string folder = temp_.File("s");
+  std::filesystem::create_directories(folder + "/drive_c/Windows");
+  std::filesystem::create_symlink("/dev/full", folder + "/drive_c/Windows/Stack.Dat");
+  ASSERT_NO_FATAL_FAILURE(StartGame(
+      {.command = {SNIRKEL_BINARY, "--replay", replay, "--headless", "--state-dir", folder},
+       .awaitWindow = false}));
+  EXPECT_EQ(game_->WaitExit(kPatience), 1);
+  const std::string said = ReadFile(GameLog());
+  const std::string last =
+      "snirkel: drive C: in " + folder + "/drive_c failed; the replay could not be played out\n";
+  ASSERT_GE(said.size(), last.size()) << said;
+  EXPECT_EQ(said.substr(said.size() - last.size()), last) << said;
+  EXPECT_EQ(said.find("does not follow"), std::string::npos) << said;
+}
+
+// A replay given the state folder of a game in play takes no part of its drive: the folder
+// is locked as a game locks it, and the replay says so and ends.
+TEST_F(CommandLine, AReplayOnTheStateFolderOfAGameInPlayLeavesItsDriveAlone) {
+  const std::string replay =
+      std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/speed4-level3.replay";
+  const std::string folder = temp_.File("live");
+  std::filesystem::create_directories(folder);
+  // The live game's lock, as it holds it: its state folder, open and locked.
+  const int live = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+  for (const bool headless : {true, false}) {
+    SCOPED_TRACE(headless ? "headless" : "in the window");
+    Launch launch{.command = {SNIRKEL_BINARY, "--replay", replay, "--state-dir", folder},
+                  .awaitWindow = false};
+    if (headless) launch.command.push_back("--headless");
+    ASSERT_NO_FATAL_FAILURE(StartGame(launch));
+    EXPECT_EQ(game_->WaitExit(kPatience), 1);
+    EXPECT_EQ(ReadFile(GameLog()), "snirkel: Snirkel is already running on drive C: in " + folder +
+                                       "; only one copy at a time can use it\n");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/drive_c")) << "the live drive was touched";
+  }
+  ::close(live);
 }
 
 }  // namespace

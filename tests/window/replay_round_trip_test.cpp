@@ -67,6 +67,52 @@ TEST_F(ReplayRoundTrip, AWindowGamePlaysAgainHeadlessAsItWent) {
   EXPECT_EQ(ReadFile(drive + "/drive_c/Windows/Stack.Dat"), windowCheckpoint);
 }
 
+// A game stopped on an error by its drive (the Windows folder taken away in play) stops so
+// again when played back on a drive that is whole: the recorded failure stands in for the
+// host's call, with the same picture and exit code.
+TEST_F(ReplayRoundTrip, AnErrorStopPlaysAgainAsItWent) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplay());
+  Playing playing;
+  ASSERT_NO_FATAL_FAILURE(PlayFirstStep(
+      "Down", [](Cell f) { return f.x == 22 && f.y >= 22; }, playing));
+  ASSERT_NO_FATAL_FAILURE(RemoveWindowsFolderBetweenSteps());
+  Picture last;
+  ASSERT_TRUE(Sees([&](const Picture& picture) {
+    for (int steps = StepsAt(playing.checkpoint) + 1; steps < StepsAt(playing.checkpoint) + 16;
+         ++steps) {
+      if (Differences(WithPathNotFound(StraightRun("Down", steps, playing.food)), picture, at_)
+              .empty()) {
+        last = picture;
+        return std::string();
+      }
+    }
+    return std::string("no error stop");
+  }));
+  // Past the pause in which the error stop lets keys go by.
+  std::this_thread::sleep_for(150ms);
+  Type({"space"});
+  ASSERT_EQ(game_->WaitExit(kPatience), 1);
+
+  const std::vector<std::string> replays = Replays(StateFolder() + "/replays");
+  ASSERT_EQ(replays.size(), 1u);
+  EXPECT_NE(ReadFile(replays[0]).find("\nfail "), std::string::npos) << ReadFile(replays[0]);
+  const std::string picture = temp_.File("last.png");
+  const std::string said = temp_.File("replayed.log");
+  const std::optional<int> replayExit =
+      RunToEnd({SNIRKEL_BINARY, "--replay", replays[0], "--headless", "--picture", picture}, {},
+               said, kPatience);
+  EXPECT_EQ(replayExit, 1) << ReadFile(said);
+  EXPECT_NE(ReadFile(said).find("snirkel: Path not found in module SNIRKEL  at address 0D2E:1F42\n"
+                                "stopped with an error: exit code 1, "),
+            std::string::npos)
+      << ReadFile(said);
+  std::string error;
+  const std::optional<PngFile> png = ReadPng(picture, error);
+  ASSERT_TRUE(png) << error;
+  const Picture replayed{png->width, png->height, {png->pixels.begin(), png->pixels.end()}};
+  EXPECT_EQ(Differences(replayed, last, at_), "");
+}
+
 // The window plays a replay at its recorded pace; the viewer's keys do not reach the game,
 // and Escape stops the playback.
 TEST_F(ReplayRoundTrip, TheWindowPlaysAReplayAtItsPaceAndEscapeStopsIt) {

@@ -102,4 +102,7 @@ void WatchSessionEnd(SDL_Window* window) {
       info.info.win.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OnWindowMessage)));
 }
 
+// Windows has no SIGPIPE: a write to a pipe without a reader only fails.
+void IgnoreLostReaders() {}
+
 }  // namespace snirkel

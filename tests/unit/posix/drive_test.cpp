@@ -4,20 +4,26 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/dos_path.h"
+#include "files/host_file.h"
 #include "game/checkpoint_file.h"
 #include "machine/checkpoint_store.h"
 #include "machine/service_stop.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace snirkel {
 namespace {
 
 using namespace std::string_view_literals;
+using snirkel::testing::FileBytes;
 using snirkel::testing::TempDir;
 
 TEST(DriveTest, MapsDosPathsOntoTheDriveFolder) {
@@ -165,6 +171,41 @@ TEST(DriveTest, OneCopyAtATimeHoldsTheStateFolder) {
   EXPECT_NE(error.find("already running"), std::string::npos) << error;
   EXPECT_NE(error.find(folder), std::string::npos) << error;
   EXPECT_TRUE(LockStateFolder(dir.File("other"), error, warning)) << error;
+}
+
+// A copy on the title while its state folder is renamed, and a second copy started on a new
+// folder of the old name: every file of the first goes on in the folder it locked.
+TEST(DriveTest, ARenamedStateFolderTakesTheDriveWithIt) {
+  namespace fs = std::filesystem;
+  const TempDir dir;
+  const std::string folder = dir.File("snirkel");
+  std::string error;
+  std::string warning;
+  ASSERT_TRUE(LockStateFolder(folder, error, warning)) << error;
+  ASSERT_TRUE(PrepareDrive(folder + "/drive_c", error)) << error;
+  CheckpointStore store(*MapDosPath(kCheckpointDosPath, folder + "/drive_c"));
+  store.Write("before");
+
+  fs::rename(folder, dir.File("moved"));
+  // The second copy's drive, made by another process.
+  fs::create_directories(folder + "/drive_c/Windows");
+
+  store.Write("after");
+  EXPECT_EQ(store.Read(), "after");
+  EXPECT_FALSE(ReplaceFile(folder + "/window.conf", "scale 2\n"));
+  bool taken = false;
+  std::FILE* replay = CreateNewFile(folder + "/game.replay", taken, error);
+  ASSERT_NE(replay, nullptr) << error;
+  std::fclose(replay);
+
+  EXPECT_EQ(FileBytes(dir.File("moved/drive_c/Windows/Stack.Dat")), "after");
+  EXPECT_EQ(FileBytes(dir.File("moved/window.conf")), "scale 2\n");
+  EXPECT_TRUE(fs::exists(dir.File("moved/game.replay")));
+  std::vector<std::string> shared;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_directory()) shared.push_back(entry.path().string());
+  }
+  EXPECT_EQ(shared, std::vector<std::string>()) << "files of the first copy in the second's";
 }
 
 }  // namespace

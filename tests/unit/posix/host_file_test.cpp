@@ -1,0 +1,162 @@
+// A file replaced in one move is replaced where its links lead, so the links stay links; a
+// link to something that is no file is refused, and a loop of links fails without a trace.
+#include "files/host_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "files/file_failure.h"
+#include "tests/support/temp_dir.h"
+
+namespace snirkel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(ReplaceFile, WritesThroughLinksToTheFileTheyName) {
+  struct Case {
+    const char* what;
+    // Lays out the folder; gives the file the links end in, or none when refused.
+    std::function<std::optional<fs::path>(const fs::path& dir)> lay;
+  };
+  const Case cases[] = {
+      {"a link into another folder",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "dotfiles");
+         std::ofstream(dir / "dotfiles" / "window.conf") << "old and longer";
+         fs::create_symlink(dir / "dotfiles" / "window.conf", dir / "name");
+         return std::optional(dir / "dotfiles" / "window.conf");
+       }},
+      {"a relative link to a link",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "a");
+         std::ofstream(dir / "a" / "real") << "old";
+         fs::create_symlink("real", dir / "a" / "second");
+         fs::create_symlink("a/second", dir / "name");
+         return std::optional(dir / "a" / "real");
+       }},
+      {"a link to a file still to be made",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "later");
+         fs::create_symlink(dir / "later" / "made", dir / "name");
+         return std::optional(dir / "later" / "made");
+       }},
+      {"a link to a device",
+       [](const fs::path& dir) {
+         fs::create_symlink("/dev/null", dir / "name");
+         return std::optional<fs::path>();
+       }},
+      {"a loop of links",
+       [](const fs::path& dir) {
+         fs::create_symlink("other", dir / "name");
+         fs::create_symlink("name", dir / "other");
+         return std::optional<fs::path>();
+       }},
+  };
+  for (const Case& c : cases) {
+    const TempDir temp;
+    const std::optional<fs::path> target = c.lay(temp.path());
+    const std::optional<FileFault> fault = ReplaceFile((temp.path() / "name").string(), "new");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(temp.path() / "name"))) << c.what;
+    if (target) {
+      EXPECT_FALSE(fault) << c.what;
+      EXPECT_EQ(Read(*target), "new") << c.what;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(*target))) << c.what;
+      EXPECT_FALSE(fs::exists(target->string() + ".new")) << c.what << ": left beside it";
+    } else {
+      EXPECT_TRUE(fault) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(temp.path() / "name.new")) << c.what << ": left beside the link";
+  }
+  struct stat null {};
+  ASSERT_EQ(::stat("/dev/null", &null), 0);
+  EXPECT_TRUE(S_ISCHR(null.st_mode)) << "the device stays a device";
+}
+
+// What the user is told names what stands in the way and what it is; "@" is the folder.
+TEST(FileFailureWords, NameWhatIsInTheWay) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& dir)> lay;
+    // Read (a replay) or replaced (a picture).
+    bool read;
+    std::string path;
+    std::string said;
+  };
+  const auto socketAt = [](const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+  };
+  const Case cases[] = {
+      {"a loop read",
+       [](const fs::path& dir) {
+         fs::create_symlink("loop2", dir / "loop1");
+         fs::create_symlink("loop1", dir / "loop2");
+       },
+       true, "@/loop1", "a loop of links"},
+      {"a loop replaced",
+       [](const fs::path& dir) {
+         fs::create_symlink("loop2", dir / "loop1");
+         fs::create_symlink("loop1", dir / "loop2");
+       },
+       false, "@/loop1", "a loop of links"},
+      {"a pipe read", [](const fs::path& dir) { ::mkfifo((dir / "p").c_str(), 0600); }, true, "@/p",
+       "a pipe"},
+      {"a pipe replaced", [](const fs::path& dir) { ::mkfifo((dir / "p").c_str(), 0600); }, false,
+       "@/p", "a pipe"},
+      {"a pipe beside", [](const fs::path& dir) { ::mkfifo((dir / "y.png.new").c_str(), 0600); },
+       false, "@/y.png", "@/y.png.new: a pipe"},
+      {"a folder beside", [](const fs::path& dir) { fs::create_directory(dir / "y.png.new"); },
+       false, "@/y.png", "@/y.png.new: a folder in the way"},
+      {"a folder read", [](const fs::path& dir) { fs::create_directory(dir / "r"); }, true, "@/r",
+       "a folder, not a file"},
+      {"a folder replaced", [](const fs::path& dir) { fs::create_directory(dir / "y.png"); }, false,
+       "@/y.png", "a folder in the way"},
+      {"a socket read", [&](const fs::path& dir) { socketAt(dir / "s"); }, true, "@/s", "a socket"},
+      {"a device replaced", [](const fs::path&) {}, false, "/dev/null", "a device"},
+      {"a file of the system's", [](const fs::path&) {}, false, "/proc/self/status",
+       "/proc/self: a folder where no file can be made"},
+      // What had its words before keeps them.
+      {"nothing there", [](const fs::path&) {}, true, "@/none", "no such file"},
+      {"no folder there", [](const fs::path&) {}, false, "@/none/y.png", "no such folder"},
+  };
+  for (const Case& c : cases) {
+    const TempDir temp;
+    c.lay(temp.path());
+    const auto expand = [&](std::string text) {
+      if (const std::size_t at = text.find('@'); at != std::string::npos) {
+        text.replace(at, 1, temp.path().string());
+      }
+      return text;
+    };
+    std::string bytes;
+    const std::optional<FileFault> fault =
+        c.read ? ReadSmallFile(expand(c.path), 1000, bytes) : ReplaceFile(expand(c.path), "new");
+    ASSERT_TRUE(fault) << c.what;
+    EXPECT_EQ(FileFailureWords(*fault), expand(c.said)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace snirkel::testing
