@@ -93,6 +93,35 @@ void ForEachName(const std::string& path, Each each) {
   }
 }
 
+// What stands where a file is wanted when it is no file; null for a file or nothing.
+const char* NotAFile(const std::wstring& path) {
+  // Opened only to look at it: nothing is read or written, and a pipe is not waited on.
+  const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  const char* kind = "not a file";
+  BY_HANDLE_FILE_INFORMATION info{};
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      kind = GetFileInformationByHandle(handle, &info) &&
+                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                 ? "a folder in the way"
+                 : nullptr;
+      break;
+    case FILE_TYPE_PIPE:
+      kind = "a pipe, not a file";
+      break;
+    case FILE_TYPE_CHAR:
+      kind = "a device, not a file";
+      break;
+    default:
+      break;
+  }
+  CloseHandle(handle);
+  return kind;
+}
+
 }  // namespace
 
 // Each folder on the way, as mkdir -p makes them, from the one below the drive's or the
@@ -146,22 +175,36 @@ std::optional<std::string> DriveRootFromEnvironment(std::string& error) {
   return root + std::string(kDriveFolder);
 }
 
-bool LockStateFolder(const std::string& folder, std::string& error, std::string&) {
+bool LockStateFolder(const std::string& folder, std::string& error, std::string& warning) {
   if (!MakeFolders(folder, error)) return false;
+  const std::string path = folder + "\\snirkel.lock";
+  const std::wstring wide = WidePath(path);
+  // Looked at before the lock is opened, which would delete whatever it opened at the end.
+  if (const char* kind = NotAFile(wide)) {
+    error = "cannot lock the state folder " + folder + ": " + path + " is " + kind;
+    return false;
+  }
   // Held, unshared, until the program ends, when the system closes it and it goes; no
   // child inherits it.
-  const std::string path = folder + "\\snirkel.lock";
   const HANDLE lock =
-      CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+      CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                   FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (lock != INVALID_HANDLE_VALUE) return true;
   const DWORD lockError = GetLastError();
-  if (lockError == ERROR_SHARING_VIOLATION || lockError == ERROR_ACCESS_DENIED) {
+  if (lockError == ERROR_SHARING_VIOLATION) {
     error = "Snirkel is already running on drive C: in " + folder +
             "; only one copy at a time can use it";
-  } else {
-    error = "cannot lock the state folder " + folder + ": " + MessageOf(lockError);
+    return false;
   }
+  if (lockError == ERROR_ACCESS_DENIED || lockError == ERROR_WRITE_PROTECT) {
+    // A folder one may not write in, as Linux's that one may not read: the drive below it
+    // may still work.
+    warning = "cannot make the lock file " + path + " (" + MessageOf(lockError) +
+              "), so the state folder cannot be locked; nothing stops a second copy of Snirkel "
+              "from sharing drive C:";
+    return true;
+  }
+  error = "cannot lock the state folder " + folder + ": " + MessageOf(lockError);
   return false;
 }
 

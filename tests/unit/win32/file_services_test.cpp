@@ -283,6 +283,8 @@ TEST(Win32DriveTest, LongPathShareAndRelativeStateFoldersWork) {
 // is made: Windows would take a dot or a space off a name's end and make another folder.
 TEST(Win32DriveTest, AStateFolderThatCannotBeHadIsSaidAsSuchBeforeAnythingIsMade) {
   const TempDir dir;
+  const std::string held = dir.File("held");
+  std::filesystem::create_directories(PathFromUtf8(held + "\\snirkel.lock"));
   const struct {
     const char* name;
     std::string folder;
@@ -300,6 +302,9 @@ TEST(Win32DriveTest, AStateFolderThatCannotBeHadIsSaidAsSuchBeforeAnythingIsMade
       {"a share that is not there", "\\\\snirkel-nowhere\\none\\x",
        "cannot make the folder \\\\snirkel-nowhere\\none\\x: there is no drive or share "
        "\\\\snirkel-nowhere\\none"},
+      {"a folder where the lock goes", held,
+       "cannot lock the state folder " + held + ": " + held +
+           "\\snirkel.lock is a folder in the way"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -308,7 +313,8 @@ TEST(Win32DriveTest, AStateFolderThatCannotBeHadIsSaidAsSuchBeforeAnythingIsMade
     EXPECT_FALSE(LockStateFolder(c.folder, error, warning));
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(warning, "");
-    EXPECT_EQ(Listing(dir.path().string()), std::vector<std::string>{});
+    EXPECT_EQ(Listing(dir.path().string()), std::vector<std::string>{"held"});
+    EXPECT_EQ(Listing(held), std::vector<std::string>{"snirkel.lock"});
   }
 }
 
