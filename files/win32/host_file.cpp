@@ -47,7 +47,7 @@ std::optional<FileFault> Fault(FileOp op, DWORD error) {
 // ERROR_ACCESS_DENIED.
 std::optional<FileFault> OpenDiskFile(FileOp op, const std::string& path, DWORD access,
                                       DWORD disposition, HANDLE& out) {
-  const std::wstring wide = WideFromUtf8(path);
+  const std::wstring wide = WidePath(path);
   if (wide.empty()) return FileFault{op, FileFailure::NoSuchFolder};
   constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_DELETE;
   out = CreateFileW(wide.c_str(), access, kShare, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
@@ -129,17 +129,17 @@ std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
   const std::string temporary = path + ".new";
   std::optional<FileFault> fault = OverwriteFile(temporary, bytes);
-  if (!fault && !MoveFileExW(WideFromUtf8(temporary).c_str(), WideFromUtf8(path).c_str(),
+  if (!fault && !MoveFileExW(WidePath(temporary).c_str(), WidePath(path).c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     fault = Fault(FileOp::Close, GetLastError());
   }
   // What this call opened goes again; whatever was in the way when it could not, stays.
-  if (fault && fault->op != FileOp::OpenWrite) DeleteFileW(WideFromUtf8(temporary).c_str());
+  if (fault && fault->op != FileOp::OpenWrite) DeleteFileW(WidePath(temporary).c_str());
   return fault;
 }
 
 std::FILE* CreateNewFile(const std::string& path, bool& taken, std::string& error) {
-  const std::wstring wide = WideFromUtf8(path);
+  const std::wstring wide = WidePath(path);
   // Others may read it while it is written, as on every host.
   const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -166,7 +166,7 @@ std::FILE* CreateNewFile(const std::string& path, bool& taken, std::string& erro
 }
 
 void RemoveFile(const std::string& path) {
-  DeleteFileW(WideFromUtf8(path).c_str());
+  DeleteFileW(WidePath(path).c_str());
 }
 
 }  // namespace snirkel

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace snirkel {
 
 FileFailure FailureFromWin32Error(std::uint32_t error) {
@@ -74,6 +76,16 @@ std::string Utf8FromWide(std::wstring_view text) {
   std::string narrow(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
   return narrow;
+}
+
+std::wstring WidePath(std::string_view path) {
+  std::wstring wide = WideFromUtf8(path);
+  std::replace(wide.begin(), wide.end(), L'/', L'\\');
+  const auto doubled = [](wchar_t a, wchar_t b) { return a == L'\\' && b == L'\\'; };
+  // The two that begin a share or a long path stay.
+  const std::size_t kept = wide.size() >= 2 && doubled(wide[0], wide[1]) ? 2 : 0;
+  wide.erase(std::unique(wide.begin() + kept, wide.end(), doubled), wide.end());
+  return wide;
 }
 
 }  // namespace snirkel

@@ -15,4 +15,8 @@ FileFailure FailureFromWin32Error(std::uint32_t error);
 std::wstring WideFromUtf8(std::string_view text);
 std::string Utf8FromWide(std::wstring_view text);
 
+// A UTF-8 host path for the wide calls. A long path (\\?\) is taken as written, so its
+// separators are made backslashes and a doubled one single; any other path means the same.
+std::wstring WidePath(std::string_view path);
+
 }  // namespace snirkel

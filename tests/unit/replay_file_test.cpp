@@ -113,10 +113,16 @@ TEST(ReplayFileTest, KeepsTheNewestTwentyAndWritesEachLineAtOnce) {
 TEST(ReplayFileTest, FutureNamesNeverPushOutTheGamesJustPlayedAndALinkedFolderIsFollowed) {
   const TempDir temp;
   // The replays folder is a link into another folder, as players keep them.
-  const std::filesystem::path real = temp.path() / "elsewhere";
+  std::filesystem::path real = temp.path() / "elsewhere";
   std::filesystem::create_directories(real);
   std::filesystem::create_directories(temp.path() / "state");
-  std::filesystem::create_directory_symlink(real, temp.path() / "state" / "replays");
+  std::error_code unlinked;
+  std::filesystem::create_directory_symlink(real, temp.path() / "state" / "replays", unlinked);
+  // Wine makes no links; there the future names are tried in a plain folder.
+  if (unlinked) {
+    real = temp.path() / "state" / "replays";
+    std::filesystem::create_directories(real);
+  }
   const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
   for (int day = 1; day <= 20; ++day) {
     const std::filesystem::path future = real / ("2030-01-" + std::string(day < 10 ? "0" : "") +

@@ -3,16 +3,22 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/drive_setup.h"
 #include "files/drive.h"
 #include "files/file_failure.h"
+#include "files/utf8_path.h"
 #include "files/win32/win32_failure.h"
+#include "host/desktop/window_state.h"
 #include "machine/checkpoint_store.h"
 #include "machine/service_stop.h"
+#include "replay/file.h"
 #include "tests/support/temp_dir.h"
 
 namespace snirkel {
@@ -186,6 +192,130 @@ TEST(Win32DriveTest, OneCopyAtATimeHoldsTheStateFolder) {
   EXPECT_FALSE(LockStateFolder(folder, error, warning));
   EXPECT_NE(error.find("already running"), std::string::npos) << error;
   EXPECT_EQ(warning, "");
+}
+
+// A share of the test's own, \\snirkel-test\NAME. Under Wine a share is a folder of the
+// prefix's dosdevices\unc; without a Wine prefix there is none.
+class TestShare {
+ public:
+  explicit TestShare(const std::string& name) {
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (prefix == nullptr || prefix[0] != '/') return;
+    name_ = name;
+    folder_ = std::string("Z:") + prefix + "\\dosdevices\\unc\\snirkel-test\\" + name_;
+    std::filesystem::create_directories(PathFromUtf8(folder_));
+  }
+  ~TestShare() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(PathFromUtf8(folder_), ignored);
+  }
+  TestShare(const TestShare&) = delete;
+  TestShare& operator=(const TestShare&) = delete;
+
+  bool Made() const { return !folder_.empty(); }
+  // \\snirkel-test\NAME, and the folder that holds what is put there.
+  std::string Unc() const { return "\\\\snirkel-test\\" + name_; }
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  std::string name_;
+  std::string folder_;
+};
+
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code failure;
+  for (std::filesystem::directory_iterator it(PathFromUtf8(folder), failure), end;
+       !failure && it != end; it.increment(failure)) {
+    names.push_back(Utf8FromPath(it->path().filename()));
+  }
+  return names;
+}
+
+// The state folder as a long path, on a share or relative: its folders are made from the
+// drive's or the share's root down, and the lock, the checkpoint, the window's place and
+// the replays all land in it.
+TEST(Win32DriveTest, LongPathShareAndRelativeStateFoldersWork) {
+  const TempDir dir;
+  const TestShare share(Utf8FromPath(dir.path().filename()));
+  wchar_t current[MAX_PATH] = {};
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, current), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(WideFromUtf8(dir.path().string()).c_str()));
+  const struct {
+    const char* form;
+    std::string folder;
+    std::string seenAs;  // the same folder as a plain path
+    bool onShare;
+  } kCases[] = {
+      {"long path", "\\\\?\\" + dir.File("sd1") + "\\deeper", dir.File("sd1") + "\\deeper", false},
+      {"relative", "x/y", dir.File("x") + "\\y", false},
+      {"share", share.Unc() + "\\x\\y", share.Folder() + "\\x\\y", true},
+      {"long path to a share", "\\\\?\\UNC" + share.Unc().substr(1) + "\\z", share.Folder() + "\\z",
+       true},
+  };
+  const WindowPlace place{.scale = 2, .x = 100, .y = 40};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.form);
+    if (c.onShare && !share.Made()) continue;
+    std::string error;
+    std::string warning;
+    ASSERT_TRUE(LockStateFolder(c.folder, error, warning)) << error;
+    EXPECT_EQ(warning, "");
+    const std::optional<std::string> checkpoint = PrepareCheckpoint(c.folder, error);
+    ASSERT_TRUE(checkpoint) << error;
+    CheckpointStore(*checkpoint).Write(kFile);
+    EXPECT_EQ(Contents(c.seenAs + "\\drive_c\\Windows\\Stack.Dat"), kFile);
+    ASSERT_TRUE(SaveWindowPlace(c.folder, place, error)) << error;
+    EXPECT_EQ(Contents(c.seenAs + "\\window.conf"), "scale=2\nx=100\ny=40\n");
+    EXPECT_EQ(LoadWindowPlace(c.folder), place);
+    std::unique_ptr<ReplayFile> replay = ReplayFile::Create(c.folder, 1'800'000'000, error);
+    ASSERT_TRUE(replay) << error;
+    replay->Write("snirkel replay 2\n");
+    replay.reset();
+    const std::vector<std::string> replays = Listing(c.seenAs + "\\replays");
+    ASSERT_EQ(replays.size(), 1u) << ::testing::PrintToString(replays);
+    EXPECT_EQ(Contents(c.seenAs + "\\replays\\" + replays[0]), "snirkel replay 2\n");
+  }
+  SetCurrentDirectoryW(current);
+}
+
+// A state folder that cannot be had is refused in one line that says why, before anything
+// is made: Windows would take a dot or a space off a name's end and make another folder.
+TEST(Win32DriveTest, AStateFolderThatCannotBeHadIsSaidAsSuchBeforeAnythingIsMade) {
+  const TempDir dir;
+  const std::string held = dir.File("held");
+  std::filesystem::create_directories(PathFromUtf8(held + "\\snirkel.lock"));
+  const struct {
+    const char* name;
+    std::string folder;
+    std::string error;
+  } kCases[] = {
+      {"a name ending in a dot", dir.File("sd2.") + "\\x",
+       "cannot make the folder " + dir.File("sd2.") +
+           ": its name \"sd2.\" ends in a dot or a space, which Windows takes off"},
+      {"a name ending in a space", dir.File("sd2. "),
+       "cannot make the folder " + dir.File("sd2. ") +
+           ": its name \"sd2. \" ends in a dot or a space, which Windows takes off"},
+      {"a long path's name ending in a dot", "\\\\?\\" + dir.File("sd3.."),
+       "cannot make the folder \\\\?\\" + dir.File("sd3..") +
+           ": its name \"sd3..\" ends in a dot or a space, which Windows takes off"},
+      {"a share that is not there", "\\\\snirkel-nowhere\\none\\x",
+       "cannot make the folder \\\\snirkel-nowhere\\none\\x: there is no drive or share "
+       "\\\\snirkel-nowhere\\none"},
+      {"a folder where the lock goes", held,
+       "cannot lock the state folder " + held + ": " + held +
+           "\\snirkel.lock is a folder in the way"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    std::string warning;
+    EXPECT_FALSE(LockStateFolder(c.folder, error, warning));
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(Listing(dir.path().string()), std::vector<std::string>{"held"});
+    EXPECT_EQ(Listing(held), std::vector<std::string>{"snirkel.lock"});
+  }
 }
 
 }  // namespace

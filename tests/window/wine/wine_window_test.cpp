@@ -1,8 +1,13 @@
 // The Windows program in a real window under Wine, played as on Linux: the title pixel for
 // pixel, the keys, a short game with its checkpoint file in the prefix's LOCALAPPDATA, the
-// game over, the drive's Windows folder taken away in play, the window closed, F12.
+// game over, the drive's Windows folder taken away in play, the window closed, F12, and
+// a state folder whose lock cannot be taken.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +38,67 @@ std::string UserFolder() {
 std::string LocalAppData() {
   return UserFolder() + "/AppData/Local";
 }
+
+// The program's state folder as it names it.
+std::string WindowsStateFolder() {
+  const passwd* user = getpwuid(geteuid());
+  return std::string("C:\\users\\") + (user ? user->pw_name : "") + "\\AppData\\Local\\Snirkel";
+}
+
+// The lines the program said, without Windows' line ends; Wine's own are not among them.
+std::vector<std::string> SaidLines(const std::string& log) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::istringstream in(log); std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("snirkel: ", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// A folder no one may make a file in for as long as this lives: its rights taken away, and
+// where that does not stop the user (root), made immutable too. Not made where neither holds.
+class UnwritableFolder {
+ public:
+  explicit UnwritableFolder(std::string path) : path_(std::move(path)) {
+    if (::chmod(path_.c_str(), 0555) != 0) return;
+    if (!Writable()) return;
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      immutable_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  ~UnwritableFolder() {
+    if (immutable_) {
+      const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+      int flags = 0;
+      if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      if (fd >= 0) ::close(fd);
+    }
+    ::chmod(path_.c_str(), 0755);
+  }
+  UnwritableFolder(const UnwritableFolder&) = delete;
+  UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
+  bool Writable() const {
+    const std::string probe = path_ + "/probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+  }
+
+ private:
+  std::string path_;
+  bool immutable_ = false;
+};
 
 // The local time a screenshot's name gives, as the Linux build names them
 // (snirkel-YYYY-MM-DD-HHMMSS.png); nothing when the name is not of that form.
@@ -222,6 +289,66 @@ TEST_F(WineWindow, F12SavesTheTitleIntoThePicturesFolderElseTheStateFolder) {
   }
   fs::remove_all(pictures);
   fs::create_directories(pictures);
+}
+
+// A state folder no one may write in, with no copy running, is no copy running: the lock
+// that cannot be made is said as that, and the game plays on unlocked, as on Linux.
+TEST_F(WineWindow, AStateFolderNoOneMayWriteInPlaysOnUnlockedWithAWarning) {
+  std::filesystem::create_directories(WindowsFolder());
+  std::filesystem::create_directories(StateFolder() + "/replays");
+  const UnwritableFolder unwritable(StateFolder());
+  if (unwritable.Writable()) GTEST_SKIP() << "no way here to keep the user out of a folder";
+  launch_.keepDrive = true;
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  EXPECT_TRUE(Shows(Golden("title")));
+  EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
+  const std::vector<std::string> said = SaidLines(ReadFile(GameLog()));
+  ASSERT_FALSE(said.empty()) << ReadFile(GameLog());
+  const std::string lock = WindowsStateFolder() + "\\snirkel.lock";
+  EXPECT_EQ(said[0].rfind("snirkel: cannot make the lock file " + lock + " (", 0), 0u) << said[0];
+  EXPECT_NE(said[0].find("), so the state folder cannot be locked; nothing stops a second copy "
+                         "of Snirkel from sharing drive C:"),
+            std::string::npos)
+      << said[0];
+}
+
+// What keeps a start from its state folder is said in one line naming what is in the way,
+// with exit code 1 and nothing made: a pipe where the lock goes (at every start), a folder
+// named with a dot or a space at its end, which Windows would take off.
+TEST_F(WineWindow, WhatKeepsAStartFromItsStateFolderIsSaidInOneLine) {
+  const std::string cut = "C:\\snirkel-sd2. ";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string line;
+  } kCases[] = {
+      {"a pipe as the lock",
+       {},
+       "snirkel: cannot lock the state folder " + WindowsStateFolder() + ": " +
+           WindowsStateFolder() + "\\snirkel.lock is a pipe, not a file"},
+      {"a name ending in a space",
+       {"--state-dir", cut},
+       "snirkel: cannot make the folder " + cut +
+           ": its name \"snirkel-sd2. \" ends in a dot or "
+           "a space, which Windows takes off"},
+  };
+  std::filesystem::create_directories(StateFolder());
+  ASSERT_EQ(::mkfifo((StateFolder() + "/snirkel.lock").c_str(), 0644), 0);
+  for (int start = 0; start < 2; ++start) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.name);
+      Launch launch = launch_;
+      launch.command.insert(launch.command.end(), c.args.begin(), c.args.end());
+      launch.awaitWindow = false;
+      ASSERT_NO_FATAL_FAILURE(StartGame(launch));
+      EXPECT_EQ(game_->WaitExit(kPatience), 1) << ReadFile(GameLog());
+      EXPECT_EQ(SaidLines(ReadFile(GameLog())), std::vector<std::string>{c.line})
+          << ReadFile(GameLog());
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::string(SNIRKEL_WINE_PREFIX) + "/drive_c/snirkel-sd2"));
+  EXPECT_EQ(std::filesystem::status(StateFolder() + "/snirkel.lock").type(),
+            std::filesystem::file_type::fifo);
 }
 
 }  // namespace
