@@ -2,6 +2,39 @@
 set_target_properties(snirkel PROPERTIES WIN32_EXECUTABLE ON)
 target_link_options(snirkel PRIVATE -s -Wl,--gc-sections)
 
+# The icon, drawn as the Linux icons are by a build-machine copy of tools/icon, into one
+# .ico with the sizes Explorer, the taskbar and Alt+Tab ask for.
+enable_language(RC)
+set(SNIRKEL_ICO ${CMAKE_BINARY_DIR}/resources/snirkel.ico)
+snirkel_host_tool(snirkel_icon_build_machine ${CMAKE_BINARY_DIR}/build_machine/snirkel_icon
+                  SOURCES tools/icon/main.cpp picture/indexed_png.cpp
+                  DEPENDS ${CMAKE_SOURCE_DIR}/machine/screen.h
+                          ${CMAKE_SOURCE_DIR}/picture/indexed_png.h
+                  LIBS -lpng)
+add_custom_command(OUTPUT ${SNIRKEL_ICO}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources
+                   COMMAND ${CMAKE_BINARY_DIR}/build_machine/snirkel_icon --ico ${SNIRKEL_ICO}
+                           16 24 32 48 64 256
+                   DEPENDS snirkel_icon_build_machine ${CMAKE_BINARY_DIR}/build_machine/snirkel_icon
+                   COMMENT "Drawing the Windows icon"
+                   VERBATIM)
+add_custom_target(snirkel_ico DEPENDS ${SNIRKEL_ICO})
+
+# A program's icon, version details and manifest (app/win32/snirkel.rc.in), the version
+# the one of project().
+function(snirkel_windows_resources target original_filename file_description)
+  set(SNIRKEL_ORIGINAL_FILENAME ${original_filename})
+  set(SNIRKEL_FILE_DESCRIPTION ${file_description})
+  set(SNIRKEL_MANIFEST ${CMAKE_BINARY_DIR}/resources/snirkel.manifest)
+  configure_file(${CMAKE_SOURCE_DIR}/app/win32/snirkel.manifest.in ${SNIRKEL_MANIFEST} @ONLY)
+  set(rc ${CMAKE_BINARY_DIR}/resources/${target}.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/app/win32/snirkel.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${SNIRKEL_ICO};${SNIRKEL_MANIFEST}")
+  add_dependencies(${target} snirkel_ico)
+endfunction()
+snirkel_windows_resources(snirkel snirkel.exe "Snirkel, a snake game from the early PC era")
+
 set(SNIRKEL_ZIP_NAME snirkel-${PROJECT_VERSION}-windows-x64 CACHE INTERNAL "The zip's name, for its test")
 set(zip_folder ${CMAKE_BINARY_DIR}/zip/${SNIRKEL_ZIP_NAME})
 set(zip_file ${CMAKE_BINARY_DIR}/${SNIRKEL_ZIP_NAME}.zip)

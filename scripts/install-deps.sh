@@ -23,7 +23,7 @@ command -v npm >/dev/null 2>&1 || web_packages+=(npm)
 # sources of its libraries; Wine to test it.
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                   mingw-w64-x86-64-dev dpkg-dev xz-utils googletest zip unzip cmake ninja-build)
-windows_test_packages=(wine wine64)
+windows_test_packages=(wine wine64 libxml2-utils)
 
 mode=${1:-test}
 packages=("${run_packages[@]}")

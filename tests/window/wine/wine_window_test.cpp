@@ -61,6 +61,58 @@ std::string CheckpointBytes(const GameState& s) {
   return line1 + line2;
 }
 
+// The game's icon as drawn for it: a 16-square picture in the VGA colours, the border red,
+// the snake green, the food yellow, written out here rather than taken from the drawing tool.
+constexpr const char* kIcon[16] = {
+    "RRRRRRRRRRRRRRRR", "R..............R", "R..............R", "R.GGGGGGGGGG...R",
+    "R.GGGGGGGGGG...R", "R.........GG...R", "R.........GG...R", "R.........GG...R",
+    "R.........GG...R", "R.YY.GGGGGGG...R", "R.YY.GGGGGGG...R", "R..............R",
+    "R..............R", "R..............R", "R..............R", "RRRRRRRRRRRRRRRR",
+};
+
+std::uint32_t IconColour(char letter) {
+  switch (letter) {
+    case 'R':
+      return 0xffaa0000;
+    case 'G':
+      return 0xff00aa00;
+    case 'Y':
+      return 0xffffff55;
+    default:
+      return 0xff000000;
+  }
+}
+
+// Where the first pixel of `icons` (width, height, pixels; and so on) differs from the
+// picture at that size, or "" when every icon is it.
+std::string IconDifferences(const std::vector<std::uint32_t>& icons) {
+  if (icons.empty()) return "no _NET_WM_ICON";
+  std::size_t at = 0;
+  while (at < icons.size()) {
+    if (icons.size() - at < 2) return "a torn icon at item " + std::to_string(at);
+    const std::uint32_t width = icons[at], height = icons[at + 1];
+    const std::string name = std::to_string(width) + "x" + std::to_string(height);
+    if (width != height || width == 0 || width % 16 != 0 ||
+        icons.size() - at - 2 < std::size_t{width} * height) {
+      return "an icon of " + name;
+    }
+    const std::uint32_t* pixels = &icons[at + 2];
+    for (std::uint32_t y = 0; y < height; ++y) {
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint32_t expected = IconColour(kIcon[y * 16 / height][x * 16 / width]);
+        if (pixels[y * width + x] != expected) {
+          char line[96];
+          std::snprintf(line, sizeof line, "%s at %u,%u: %08x, not %08x", name.c_str(), x, y,
+                        pixels[y * width + x], expected);
+          return line;
+        }
+      }
+    }
+    at += 2 + std::size_t{width} * height;
+  }
+  return "";
+}
+
 class WineWindow : public WindowTest {
  protected:
   void SetUp() override {
@@ -89,6 +141,18 @@ TEST_F(WineWindow, OpensOnTheTitlePixelForPixelAndClosingItEndsWithCodeZero) {
   EXPECT_TRUE(Shows(Golden("menu")));
   EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
   EXPECT_FALSE(game_->EndedBySignal());
+}
+
+TEST_F(WineWindow, TheWindowCarriesTheGamesOwnIcon) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  ASSERT_TRUE(Shows(Golden("title")));
+  std::vector<std::uint32_t> icons = x_->Icons(window_);
+  for (const auto end = std::chrono::steady_clock::now() + kPatience;
+       icons.empty() && std::chrono::steady_clock::now() < end; icons = x_->Icons(window_)) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(IconDifferences(icons), "");
+  EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
 }
 
 TEST_F(WineWindow, AShortGameCheckpointsIntoLocalAppDataAndEnterEndsTheGameOver) {
