@@ -7,6 +7,7 @@ set -euo pipefail
 run_packages=(g++ cmake ninja-build pkg-config gzip libsdl2-dev libpng-dev console-setup-linux)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils evilwm
                appstream desktop-file-utils man-db
+               xdg-utils shared-mime-info libfile-mimeinfo-perl
                clang clang-format valgrind)
 # A compositor that runs with no screen, for the window tests under Wayland.
 test_packages+=(weston)

@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -153,6 +154,20 @@ TEST_F(WineWindow, TheWindowCarriesTheGamesOwnIcon) {
   }
   EXPECT_EQ(IconDifferences(icons), "");
   EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
+}
+
+// As Explorer opens a replay with the game, or one is dropped onto it: its Windows path
+// alone, watched in the window to its recorded end.
+TEST_F(WineWindow, AReplaysPathAloneIsWatchedInTheWindow) {
+  std::string replay = "Z:" SNIRKEL_SOURCE_DIR "/tests/replays/level1-top-margin.replay";
+  std::replace(replay.begin(), replay.end(), '/', '\\');
+  std::vector<std::string> command = launch_.command;
+  command.push_back(replay);
+  ASSERT_NO_FATAL_FAILURE(StartGame({.command = command}));
+  ASSERT_TRUE(Shows(Golden("title")));
+  EXPECT_TRUE(Shows(Golden("game-over")));
+  EXPECT_EQ(game_->WaitExit(kPatience), 0) << ReadFile(GameLog());
+  EXPECT_FALSE(std::filesystem::exists(StateFolder())) << "a replay wrote into the state folder";
 }
 
 TEST_F(WineWindow, AShortGameCheckpointsIntoLocalAppDataAndEnterEndsTheGameOver) {
