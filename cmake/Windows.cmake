@@ -1,4 +1,5 @@
-# The Windows program: one static exe with no console window, and the zip a player unpacks.
+# The Windows program: one static exe with no console window, its console companion, and the
+# zip a player unpacks.
 set_target_properties(snirkel PROPERTIES WIN32_EXECUTABLE ON)
 target_link_options(snirkel PRIVATE -s -Wl,--gc-sections)
 
@@ -35,6 +36,15 @@ function(snirkel_windows_resources target original_filename file_description)
 endfunction()
 snirkel_windows_resources(snirkel snirkel.exe "Snirkel, a snake game from the early PC era")
 
+# Its console face: the same program as a console one, snirkel.com, which cmd runs for
+# `snirkel` before the exe. cmd waits for it and it writes into that console, so --help, a
+# bad option and a headless replay answer there with their exit codes, as on Linux.
+add_executable(snirkel_console ${CMAKE_SOURCE_DIR}/app/main.cpp)
+target_link_libraries(snirkel_console PRIVATE snirkel_app)
+set_target_properties(snirkel_console PROPERTIES OUTPUT_NAME snirkel SUFFIX .com)
+target_link_options(snirkel_console PRIVATE -s -Wl,--gc-sections)
+snirkel_windows_resources(snirkel_console snirkel.com "Snirkel, a snake game from the early PC era")
+
 set(SNIRKEL_ZIP_NAME snirkel-${PROJECT_VERSION}-windows-x64 CACHE INTERNAL "The zip's name, for its test")
 set(zip_folder ${CMAKE_BINARY_DIR}/zip/${SNIRKEL_ZIP_NAME})
 set(zip_file ${CMAKE_BINARY_DIR}/${SNIRKEL_ZIP_NAME}.zip)
@@ -42,11 +52,12 @@ set(zip_file ${CMAKE_BINARY_DIR}/${SNIRKEL_ZIP_NAME}.zip)
 add_custom_command(OUTPUT ${zip_file}
                    COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip ${zip_file}
                    COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_folder}
-                   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:snirkel> ${zip_folder}/
+                   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:snirkel>
+                           $<TARGET_FILE:snirkel_console> ${zip_folder}/
                    COMMAND sed "s/$/\\r/" ${CMAKE_SOURCE_DIR}/README.md > ${zip_folder}/README.txt
                    COMMAND sed "s/$/\\r/" ${CMAKE_SOURCE_DIR}/LICENSE > ${zip_folder}/LICENSE.txt
                    COMMAND cd ${CMAKE_BINARY_DIR}/zip && zip -q -X -r ${zip_file} ${SNIRKEL_ZIP_NAME}
-                   DEPENDS snirkel ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
+                   DEPENDS snirkel snirkel_console ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
                    COMMENT "Packing ${SNIRKEL_ZIP_NAME}.zip"
                    VERBATIM)
 add_custom_target(snirkel_zip ALL DEPENDS ${zip_file})

@@ -18,6 +18,7 @@
 
 #include "tests/support/png_file.h"
 #include "tests/window/fixture/window_fixture.h"
+#include "version.h"
 
 namespace snirkel::testing {
 namespace {
@@ -301,6 +302,84 @@ TEST_F(WineWindow, F12SavesTheTitleIntoThePicturesFolderElseTheStateFolder) {
   }
   fs::remove_all(pictures);
   fs::create_directories(pictures);
+}
+
+// What a command runs to in `folder`: its standard output and error, Windows' line ends
+// taken off, and its exit code.
+struct Answer {
+  std::string out;
+  std::string err;
+  std::optional<int> exitCode;
+};
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+class WineConsole : public WindowTest {
+ protected:
+  Answer Run(const std::vector<std::string>& command, const std::string& folder) {
+    std::string line = "cd " + ShellQuoted(folder) + " && exec";
+    for (const std::string& word : command) line += " " + ShellQuoted(word);
+    line += " >" + ShellQuoted(temp_.File("out")) + " 2>" + ShellQuoted(temp_.File("err"));
+    Answer answer;
+    answer.exitCode = RunToEnd({"/bin/sh", "-c", line}, {}, temp_.File("sh.log"), kPatience);
+    answer.out = WithoutCarriageReturns(ReadFile(temp_.File("out")));
+    answer.err = WithoutCarriageReturns(ReadFile(temp_.File("err")));
+    return answer;
+  }
+  void TearDown() override {
+    RunToEnd({SNIRKEL_WINE, "stop", SNIRKEL_WINE_PREFIX}, {}, temp_.File("wine-stop.log"),
+             kPatience);
+  }
+};
+
+// cmd runs `snirkel` as the console companion beside the exe, which answers there as the
+// Linux program does in a terminal: the same lines on the same streams, the same exit code.
+TEST_F(WineConsole, CmdRunsTheCompanionWhichAnswersAsOnLinux) {
+  std::string companion =
+      "Z:" + std::filesystem::path(SNIRKEL_WINDOWS_EXE).replace_extension().string();
+  std::replace(companion.begin(), companion.end(), '/', '\\');
+  const std::string replays = std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays";
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    // The first line said, on standard output or else on standard error.
+    std::string firstLine;
+  } kCases[] = {
+      {{"--help"}, 0, "usage: snirkel [OPTION]..."},
+      {{"--version"}, 0, std::string("snirkel ") + kVersion},
+      {{"--bogus"}, 2, "snirkel: unknown option '--bogus'"},
+      {{"--replay", "level1-top-margin.replay", "--headless"},
+       0,
+       "game over: exit code 0, 893234 passes"},
+      {{"--replay", "none.replay", "--headless"}, 2, "snirkel: none.replay: no such file"},
+  };
+  for (const auto& c : kCases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += arg + " ";
+    SCOPED_TRACE(line);
+    std::vector<std::string> linux = {SNIRKEL_BINARY};
+    std::vector<std::string> windows = {SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX,
+                                        "cmd",        "/c",  companion};
+    linux.insert(linux.end(), c.args.begin(), c.args.end());
+    windows.insert(windows.end(), c.args.begin(), c.args.end());
+    const Answer expected = Run(linux, replays);
+    const Answer answer = Run(windows, replays);
+    const std::string& said = expected.out.empty() ? expected.err : expected.out;
+    EXPECT_EQ(said.substr(0, c.firstLine.size()), c.firstLine) << said;
+    EXPECT_EQ(expected.exitCode, c.exitCode);
+    EXPECT_EQ(answer.exitCode, c.exitCode);
+    EXPECT_EQ(answer.out, expected.out);
+    EXPECT_EQ(answer.err, expected.err);
+  }
 }
 
 }  // namespace
