@@ -15,7 +15,6 @@ namespace snirkel::testing {
 namespace {
 
 constexpr int kGreen = 2;
-constexpr std::chrono::milliseconds kFound{1500};
 
 class PadWindow : public WindowTest {
  protected:
@@ -26,17 +25,42 @@ class PadWindow : public WindowTest {
   }
   void Push(const std::string& button) { Pad({"press " + button, "release " + button}); }
 
+  // Waits until the program has been handed `line` (tools/pad_probe's report) `times` times
+  // in all: the focus it hears pads with, a pad it found.
+  ::testing::AssertionResult Heard(const std::string& line, int times = 1) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+      const std::string report = ReadFile(report_);
+      int heard = 0;
+      for (std::size_t at = report.find(line + '\n'); at != std::string::npos;
+           at = report.find(line + '\n', at + 1)) {
+        ++heard;
+      }
+      if (heard >= times) return ::testing::AssertionSuccess();
+      if (std::chrono::steady_clock::now() > end) {
+        return ::testing::AssertionFailure() << "the program was never handed \"" << line << "\" "
+                                             << times << " times; it reported:\n"
+                                             << report;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
   std::string commands_ = temp_.File("pad-commands");
+  std::string report_ = temp_.File("pad-report");
 };
 
 TEST_F(PadWindow, AShortGameByPadWithOnePulledOutAndAnotherPluggedIn) {
   ASSERT_NO_FATAL_FAILURE(StartDisplay());
   Pad({"attach"});
   Launch launch;
-  launch.command = {SNIRKEL_PAD_PROBE, StateFolder(), commands_};
+  launch.command = {SNIRKEL_PAD_PROBE, StateFolder(), commands_, report_};
   ASSERT_NO_FATAL_FAILURE(StartGame(launch));
-  // SDL hands on a pad's events only while one of the program's windows has the focus.
+  // SDL hands on a pad's events only while one of the program's windows has the focus, as
+  // the program has it: asked for is not enough.
   x_->Focus(window_);
+  ASSERT_TRUE(Heard("focus gained"));
+  ASSERT_TRUE(Heard("pad added"));
 
   ASSERT_TRUE(Shows(Golden("title")));
   Push("b");  // 3: not a key the title takes
@@ -56,22 +80,20 @@ TEST_F(PadWindow, AShortGameByPadWithOnePulledOutAndAnotherPluggedIn) {
       << "the d-pad's turn";
 
   // Pulled out with the d-pad held and the stick right, and a new pad in, which the program
-  // finds within a second: no key comes of it, and the snake goes on down.
+  // finds: no key comes of it, and the snake goes on down.
   Pad({"detach", "attach"});
-  std::this_thread::sleep_for(kFound);
+  ASSERT_TRUE(Heard("pad removed"));
+  ASSERT_TRUE(Heard("pad added", 2));
   for (int step = 0; step < 3; ++step) {
     const std::optional<GameState> going = AwaitCheckpoint();
     ASSERT_TRUE(going);
     EXPECT_EQ(going->heading, "Down") << "step " << step << " after the pads changed";
   }
-  // The new pad steers; pushed again should a slow machine have found it only now.
-  bool turned = false;
-  for (int push = 0; push < 5 && !turned; ++push) {
-    Pad({"axis leftx 0", "axis leftx -32767"});
-    turned =
-        AwaitCheckpoint([](const GameState& g) { return g.heading == "Left"; }, kFound).has_value();
-  }
-  ASSERT_TRUE(turned) << "the new pad's turn";
+  // The new pad steers.
+  Pad({"axis leftx -32767"});
+  ASSERT_TRUE(AwaitCheckpoint([](const GameState& g) { return g.heading == "Left"; }))
+      << "the new pad's turn; the probe reported:\n"
+      << ReadFile(report_);
 
   // Into the border on the left; A leaves the game-over screen and ends the program.
   ASSERT_TRUE(Shows(Golden("game-over")));

@@ -1,11 +1,13 @@
 // The real program with game pads that a test plugs in, holds and pulls out: SDL's virtual
 // joysticks, driven by the lines a test appends to a command file.
-// Usage: snirkel_pad_probe STATE_FOLDER COMMAND_FILE
+// Usage: snirkel_pad_probe STATE_FOLDER COMMAND_FILE REPORT_FILE
 //   attach                 plugs in a new pad (the one the other commands then act on)
 //   detach                 pulls it out
 //   press|release BUTTON   SDL's name for a controller button: a, start, dpright, ...
 //   axis AXIS VALUE        SDL's name for an axis (leftx, lefty) and its value
 // Each command is held a while before the next, long enough for the program to see it.
+// The report file says, a line each, what the program has been handed of what a test waits
+// on: "focus gained", "focus lost", "pad added", "pad removed".
 #include <SDL.h>
 
 #include <atomic>
@@ -14,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -101,6 +105,64 @@ class VirtualPads {
   std::vector<SDL_Joystick*> pads_;
 };
 
+// Tells the test what the program has taken of what it waits on: SDL hears pads only while
+// a window of the program has the focus, and a pad plugged in counts once the program has
+// opened it. A line is written once the program has taken from SDL's queue the event it
+// tells of.
+class Report : public snirkel::HostEvents {
+ public:
+  Report(snirkel::HostEvents& events, const std::string& path) : events_(events), out_(path) {
+    SDL_AddEventWatch(Watch, this);
+  }
+  ~Report() override { SDL_DelEventWatch(Watch, this); }
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
+
+  bool Wait(std::optional<std::int64_t> untilNanos, std::vector<snirkel::HostEvent>& out) override {
+    const bool more = events_.Wait(untilNanos, out);
+    std::vector<const char*> queued;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      queued.swap(pending_);
+    }
+    // Taken only once SDL's queue is empty: a wake-up may not have looked at it at all.
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      pending_.insert(pending_.begin(), queued.begin(), queued.end());
+      return more;
+    }
+    for (const char* line : queued) out_ << line << std::endl;
+    return more;
+  }
+
+ private:
+  // Called as SDL queues an event, on whichever thread made it (a pad's on the commands').
+  static int Watch(void* self, SDL_Event* event) {
+    const char* line = nullptr;
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+      line = "focus gained";
+    } else if (event->type == SDL_WINDOWEVENT &&
+               event->window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      line = "focus lost";
+    } else if (event->type == SDL_CONTROLLERDEVICEADDED) {
+      line = "pad added";
+    } else if (event->type == SDL_CONTROLLERDEVICEREMOVED) {
+      line = "pad removed";
+    }
+    if (line != nullptr) {
+      Report& report = *static_cast<Report*>(self);
+      const std::lock_guard<std::mutex> lock(report.mutex_);
+      report.pending_.push_back(line);
+    }
+    return 1;
+  }
+
+  snirkel::HostEvents& events_;
+  std::ofstream out_;
+  std::mutex mutex_;
+  std::vector<const char*> pending_;
+};
+
 constexpr std::chrono::milliseconds kCommandMillis{40};
 
 // Follows the command file as the test writes it, a whole line at a time.
@@ -128,7 +190,7 @@ void FollowCommands(const std::string& path, VirtualPads& pads, const std::atomi
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return Fail("usage: snirkel_pad_probe STATE_FOLDER COMMAND_FILE");
+  if (argc != 4) return Fail("usage: snirkel_pad_probe STATE_FOLDER COMMAND_FILE REPORT_FILE");
   std::string error;
   const std::string root = (std::filesystem::path(argv[1]) / "drive_c").string();
   if (!snirkel::PrepareDrive(root, error)) return Fail(error);
@@ -147,7 +209,8 @@ int main(int argc, char** argv) {
     VirtualPads pads;
     std::atomic<bool> done = false;
     std::thread commands(FollowCommands, std::string(argv[2]), std::ref(pads), std::cref(done));
-    snirkel::HostLoop(session, *host, *host).Run();
+    Report report(*host, argv[3]);
+    snirkel::HostLoop(session, *host, report).Run();
     exitCode = session.ExitCode();
     done = true;
     commands.join();
