@@ -115,6 +115,11 @@ std::string IconDifferences(const std::vector<std::uint32_t>& icons) {
   return "";
 }
 
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
 class WineWindow : public WindowTest {
  protected:
   void SetUp() override {
@@ -169,6 +174,87 @@ TEST_F(WineWindow, AReplaysPathAloneIsWatchedInTheWindow) {
   EXPECT_TRUE(Shows(Golden("game-over")));
   EXPECT_EQ(game_->WaitExit(kPatience), 0) << ReadFile(GameLog());
   EXPECT_FALSE(std::filesystem::exists(StateFolder())) << "a replay wrote into the state folder";
+}
+
+// A Linux path as the Windows program names it, through Wine's drive Z:.
+std::string WindowsPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
+// Started as Explorer starts it, with no console and no standard streams at all (`start
+// /wait /unix`, which passes the exit code on), a failure before any window is a message
+// box that says the one line; closed, the program ends with the code it ends with anyway.
+TEST_F(WineWindow, WithoutAConsoleAFailureIsAMessageBoxWithItsLine) {
+  namespace fs = std::filesystem;
+  std::ofstream(temp_.File("junk.replay")) << "not a game\n";
+  const std::string junk = WindowsPath(temp_.File("junk.replay"));
+  const passwd* user = getpwuid(geteuid());
+  const std::string stateFolder =
+      std::string("C:\\users\\") + (user ? user->pw_name : "") + "\\AppData\\Local\\Snirkel";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool fileForStateFolder;
+    std::string line;
+    int exitCode;
+  } kCases[] = {
+      {"a bad option", {"--bogus"}, false, "unknown option '--bogus'", 2},
+      {"a bad replay", {junk}, false, junk + ":1: not a Snirkel replay", 2},
+      {"no drive folder",
+       {},
+       true,
+       "cannot make the folder " + stateFolder + ": a file of that name is in the way",
+       1},
+  };
+  const std::string probe =
+      fs::path(SNIRKEL_WINDOWS_EXE).replace_filename("snirkel_message_box.exe");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.fileForStateFolder) std::ofstream(StateFolder()) << "in the way\n";
+    std::vector<std::string> command = {SNIRKEL_WINE, "run",   SNIRKEL_WINE_PREFIX, "start",
+                                        "/wait",      "/unix", SNIRKEL_WINDOWS_EXE};
+    command.insert(command.end(), c.args.begin(), c.args.end());
+    ASSERT_NO_FATAL_FAILURE(StartGame({.command = command}));
+    const std::string said = temp_.File("box.txt");
+    fs::remove(said);
+    EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel"},
+                       {{"DISPLAY", display_->Name()}}, said, kPatience),
+              0);
+    EXPECT_EQ(WithoutCarriageReturns(ReadFile(said)), c.line + "\n");
+    EXPECT_EQ(CloseGame(), c.exitCode) << ReadFile(GameLog());
+    if (c.fileForStateFolder) {
+      EXPECT_EQ(ReadFile(StateFolder()), "in the way\n");
+      fs::remove(StateFolder());
+    }
+    EXPECT_FALSE(fs::exists(StateFolder())) << "the failure made the state folder";
+  }
+}
+
+// A second start on the same drive shows the copy that plays: its window comes to the
+// front, and no box says anything.
+TEST_F(WineWindow, ASecondStartBringsTheRunningCopysWindowToTheFront) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  ASSERT_TRUE(Shows(Golden("title")));
+  x_->Focus(window_);
+  std::this_thread::sleep_for(300ms);
+  x_->Focus(0);
+  ASSERT_TRUE(x_->WaitForWindow("Snirkel - paused", kPatience)) << ReadFile(GameLog());
+  const std::string log = temp_.File("second.log");
+  EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, "start", "/wait", "/unix",
+                      SNIRKEL_WINDOWS_EXE},
+                     {{"DISPLAY", display_->Name()}}, log, kPatience),
+            1)
+      << ReadFile(log);
+  // Back in front, it has the focus, and so plays on.
+  EXPECT_EQ(x_->WaitForWindow("Snirkel", kPatience), window_);
+  const std::string probe =
+      std::filesystem::path(SNIRKEL_WINDOWS_EXE).replace_filename("snirkel_message_box.exe");
+  EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel"},
+                     {{"DISPLAY", display_->Name()}}, temp_.File("box.txt"), kPatience),
+            1)
+      << ReadFile(temp_.File("box.txt"));
+  EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
 }
 
 TEST_F(WineWindow, AShortGameCheckpointsIntoLocalAppDataAndEnterEndsTheGameOver) {
@@ -316,11 +402,6 @@ std::string ShellQuoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
-}
-
-std::string WithoutCarriageReturns(std::string text) {
-  std::erase(text, '\r');
-  return text;
 }
 
 class WineConsole : public WindowTest {
