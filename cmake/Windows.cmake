@@ -48,16 +48,19 @@ snirkel_windows_resources(snirkel_console snirkel.com "Snirkel, a snake game fro
 set(SNIRKEL_ZIP_NAME snirkel-${PROJECT_VERSION}-windows-x64 CACHE INTERNAL "The zip's name, for its test")
 set(zip_folder ${CMAKE_BINARY_DIR}/zip/${SNIRKEL_ZIP_NAME})
 set(zip_file ${CMAKE_BINARY_DIR}/${SNIRKEL_ZIP_NAME}.zip)
+# The player's README (the developers' is README.md), with the version.
+set(player_readme ${CMAKE_BINARY_DIR}/packaging/README.txt)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/win32/README.txt.in ${player_readme} @ONLY)
 # Windows' own editor wants CR LF, and a .txt name to open it at a double-click.
 add_custom_command(OUTPUT ${zip_file}
                    COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip ${zip_file}
                    COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_folder}
                    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:snirkel>
                            $<TARGET_FILE:snirkel_console> ${zip_folder}/
-                   COMMAND sed "s/$/\\r/" ${CMAKE_SOURCE_DIR}/README.md > ${zip_folder}/README.txt
+                   COMMAND sed "s/$/\\r/" ${player_readme} > ${zip_folder}/README.txt
                    COMMAND sed "s/$/\\r/" ${CMAKE_SOURCE_DIR}/LICENSE > ${zip_folder}/LICENSE.txt
                    COMMAND cd ${CMAKE_BINARY_DIR}/zip && zip -q -X -r ${zip_file} ${SNIRKEL_ZIP_NAME}
-                   DEPENDS snirkel snirkel_console ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
+                   DEPENDS snirkel snirkel_console ${player_readme} ${CMAKE_SOURCE_DIR}/LICENSE
                    COMMENT "Packing ${SNIRKEL_ZIP_NAME}.zip"
                    VERBATIM)
 add_custom_target(snirkel_zip ALL DEPENDS ${zip_file})
