@@ -15,9 +15,15 @@ std::string TimeName(std::string_view prefix, const std::tm& local, int number,
                      std::string_view extension) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-  std::string name = std::string(prefix) + stamp;
-  if (number > 0) name += "-" + std::to_string(number);
-  return name + std::string(extension);
+  // Appended piece by piece: mingw-w64's gcc warns falsely of an overlap in "-" + string.
+  std::string name(prefix);
+  name += stamp;
+  if (number > 0) {
+    name += '-';
+    name += std::to_string(number);
+  }
+  name += extension;
+  return name;
 }
 
 std::FILE* CreateNumberedFile(const std::function<std::string(int number)>& pathOf, int last,
