@@ -1,7 +1,8 @@
 // Prints the text of the message box of that title, for the tests under Wine, which find
-// the box through the X server but cannot read what it says there. Exit code 1 when there
-// is no such box.
-// Usage: snirkel_message_box TITLE
+// the box through the X server but cannot read what it says there; with --ok, then presses
+// its OK, for a box that the X server cannot tell from a window of the same title. Exit
+// code 1 when there is no such box.
+// Usage: snirkel_message_box TITLE [--ok]
 #include <windows.h>
 
 #include <cstdio>
@@ -24,8 +25,9 @@ BOOL CALLBACK TextOf(HWND child, LPARAM text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: snirkel_message_box TITLE\n");
+  const bool ok = argc == 3 && std::string(argv[2]) == "--ok";
+  if (argc != 2 && !ok) {
+    std::fprintf(stderr, "usage: snirkel_message_box TITLE [--ok]\n");
     return 2;
   }
   wchar_t title[256] = {};
@@ -37,5 +39,6 @@ int main(int argc, char** argv) {
   char utf8[4096] = {};
   WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8, sizeof utf8, nullptr, nullptr);
   std::printf("%s\n", utf8);
+  if (ok) PostMessageW(box, WM_COMMAND, IDOK, 0);
   return 0;
 }

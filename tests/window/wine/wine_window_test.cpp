@@ -229,6 +229,28 @@ TEST_F(WineWindow, WithoutAConsoleAFailureIsAMessageBoxWithItsLine) {
     }
     EXPECT_FALSE(fs::exists(StateFolder())) << "the failure made the state folder";
   }
+
+  // A replay of another game shows its window before it is found out; the box beside the
+  // window, titled alike, is told apart and answered on the Windows side.
+  std::ofstream(temp_.File("other.replay"))
+      << "snirkel replay 2\nkey 10 13\nkey 10 53\nkey 10 13\nc 5 786520\n";
+  const std::string other = WindowsPath(temp_.File("other.replay"));
+  ASSERT_NO_FATAL_FAILURE(StartGame({.command = {SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, "start",
+                                                 "/wait", "/unix", SNIRKEL_WINDOWS_EXE, other}}));
+  const std::string said = temp_.File("box.txt");
+  std::optional<int> found;
+  for (const auto end = std::chrono::steady_clock::now() + kPatience;
+       found != 0 && std::chrono::steady_clock::now() < end;) {
+    fs::remove(said);
+    found = RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel", "--ok"},
+                     {{"DISPLAY", display_->Name()}}, said, kPatience);
+  }
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(WithoutCarriageReturns(ReadFile(said)),
+            other +
+                ":5: the game does not follow this replay: the game read the clock at pass 31, "
+                "the recorded run at pass 35\n");
+  EXPECT_EQ(game_->WaitExit(kPatience), 2) << ReadFile(GameLog());
 }
 
 // A second start on the same drive shows the copy that plays: its window comes to the
