@@ -5,6 +5,10 @@
 namespace snirkel {
 
 int Fail(const std::string& line) {
+  return FailOnStderr(line);
+}
+
+int FailOnStderr(const std::string& line) {
   std::fprintf(stderr, "snirkel: %s\n", line.c_str());
   return 1;
 }

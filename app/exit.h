@@ -9,7 +9,12 @@ namespace snirkel {
 inline constexpr int kUsageExit = 2;
 inline constexpr int kBadReplayExit = 2;
 
-// Says `line` on stderr as the program's own ("snirkel: LINE") and gives exit code 1.
+// Says `line` on stderr as the program's own ("snirkel: LINE") and gives exit code 1. A
+// Windows program started without a console (from Explorer) shows it in a message box too,
+// the one place its user can read it.
 int Fail(const std::string& line);
+
+// As Fail, on stderr only: for when the user sees what happened another way.
+int FailOnStderr(const std::string& line);
 
 }  // namespace snirkel

@@ -13,6 +13,7 @@
 #include "app/exit.h"
 #include "app/options.h"
 #include "app/replay_headless.h"
+#include "app/running_copy.h"
 #include "files/drive.h"
 #include "files/utf8_path.h"
 #include "host/desktop/desktop_host.h"
@@ -71,7 +72,13 @@ int Play(const snirkel::Options& options) {
   const std::optional<std::string> stateFolder = StateFolder(options, error);
   if (!stateFolder) return Fail(error);
   std::string warning;
-  if (!snirkel::LockStateFolder(*stateFolder, error, warning)) return Fail(error);
+  if (!snirkel::LockStateFolder(*stateFolder, error, warning)) {
+    // Started again, the game shows the copy that plays rather than a message about it.
+    if (error.starts_with(snirkel::kAlreadyRunning) && snirkel::BringRunningCopyForward()) {
+      return snirkel::FailOnStderr(error);
+    }
+    return Fail(error);
+  }
   if (!warning.empty()) std::fprintf(stderr, "snirkel: %s\n", warning.c_str());
   const std::optional<std::string> checkpointPath = snirkel::PrepareCheckpoint(*stateFolder, error);
   if (!checkpointPath) return Fail(error);
@@ -112,8 +119,8 @@ int main(int argc, char** argv) {
   snirkel::Options options;
   std::string error;
   if (!snirkel::ParseOptions(args, options, error)) {
-    std::fprintf(stderr, "snirkel: %s\n%.*s", error.c_str(),
-                 static_cast<int>(snirkel::Usage().size()), snirkel::Usage().data());
+    Fail(error);
+    std::fwrite(snirkel::Usage().data(), 1, snirkel::Usage().size(), stderr);
     return kUsageExit;
   }
   switch (options.action) {

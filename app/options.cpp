@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: snirkel [OPTION]...\n"
+    "   or: snirkel REPLAY\n"
     "Steer a snake through eight levels of walls, as on an early PC.\n"
     "\n"
     "  --fullscreen      start in borderless fullscreen\n"
@@ -38,6 +39,11 @@ std::string_view Usage() {
 }
 
 bool ParseOptions(std::span<const std::string_view> args, Options& options, std::string& error) {
+  // A file manager opens a replay, or one is dropped onto the program, by its bare path.
+  if (args.size() == 1 && !args[0].empty() && !args[0].starts_with("-")) {
+    options.replay = args[0];
+    return true;
+  }
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view name = args[i];
     // "--scale=2" as well as "--scale 2".

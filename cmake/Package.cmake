@@ -1,5 +1,5 @@
 # What `cmake --install` puts on a desktop besides the program: the menu entry, the
-# software centre's entry, the icons and the manual page.
+# software centre's entry, the icons, the replays' file type and the manual page.
 set(SNIRKEL_ICON_SIZES 16 32 48 64 128 256)
 
 # The icons are drawn at build time in the game's own colours (tools/icon).
@@ -23,6 +23,9 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/snirkel.6.in ${packaging_folder}/sn
 install(DIRECTORY ${icon_folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/io.github.snirkel.Snirkel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The replays' file type, for a file manager to open them with the game.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/io.github.snirkel.Snirkel.mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME io.github.snirkel.Snirkel.xml)
 install(FILES ${packaging_folder}/io.github.snirkel.Snirkel.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${packaging_folder}/snirkel.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

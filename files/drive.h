@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace snirkel {
 
@@ -16,6 +17,9 @@ bool PrepareDrive(const std::string& root, std::string& error);
 // Makes each folder on the way to `path` that is missing, as mkdir -p does. False, with
 // a line for the user in `error`, when one cannot be made.
 bool MakeFolders(const std::string& path, std::string& error);
+
+// How the line of LockStateFolder begins when another copy holds the folder.
+inline constexpr std::string_view kAlreadyRunning = "Snirkel is already running on drive C: in ";
 
 // Takes the state folder (made where missing) for this copy of the program, until it ends,
 // so that no two copies share one drive. False, with a line for the user in `error`, when

@@ -7,6 +7,7 @@ set -euo pipefail
 run_packages=(g++ cmake ninja-build pkg-config gzip libsdl2-dev libpng-dev console-setup-linux)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils evilwm
                appstream desktop-file-utils man-db
+               xdg-utils shared-mime-info libfile-mimeinfo-perl
                clang clang-format valgrind)
 # A compositor that runs with no screen, for the window tests under Wayland.
 test_packages+=(weston)
@@ -27,7 +28,7 @@ command -v npm >/dev/null 2>&1 || web_packages+=(npm)
 # sources of its libraries; Wine to test it.
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                   mingw-w64-x86-64-dev dpkg-dev xz-utils googletest zip unzip cmake ninja-build)
-windows_test_packages=(wine wine64)
+windows_test_packages=(wine wine64 libxml2-utils)
 
 mode=${1:-test}
 packages=("${run_packages[@]}")

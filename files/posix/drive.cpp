@@ -87,8 +87,7 @@ bool LockStateFolder(const std::string& folder, std::string& error, std::string&
   }
   const int lockError = errno;
   if (lockError == EWOULDBLOCK) {
-    error = "Snirkel is already running on drive C: in " + folder +
-            "; only one copy at a time can use it";
+    error = std::string(kAlreadyRunning) + folder + "; only one copy at a time can use it";
   } else if (lockError == ENOLCK || lockError == EOPNOTSUPP || lockError == EBADF ||
              lockError == EINVAL) {
     warning = "the file system of " + folder +

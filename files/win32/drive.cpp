@@ -192,8 +192,7 @@ bool LockStateFolder(const std::string& folder, std::string& error, std::string&
   if (lock != INVALID_HANDLE_VALUE) return true;
   const DWORD lockError = GetLastError();
   if (lockError == ERROR_SHARING_VIOLATION) {
-    error = "Snirkel is already running on drive C: in " + folder +
-            "; only one copy at a time can use it";
+    error = std::string(kAlreadyRunning) + folder + "; only one copy at a time can use it";
     return false;
   }
   if (lockError == ERROR_ACCESS_DENIED || lockError == ERROR_WRITE_PROTECT) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -37,13 +38,17 @@ void CheckWith(const TempDir& temp, const std::vector<std::string>& command) {
   }
 }
 
-TEST(Install, PutsTheProgramItsEntriesIconsAndManualPage) {
-  TempDir temp;
-  const std::string prefix = temp.File("prefix");
+void Install(const TempDir& temp, const std::string& prefix) {
   ASSERT_EQ(RunToEnd({SNIRKEL_CMAKE, "--install", SNIRKEL_BUILD_DIR, "--prefix", prefix}, {},
                      temp.File("install.log"), 120s),
             0)
       << ReadFile(temp.File("install.log"));
+}
+
+TEST(Install, PutsTheProgramItsEntriesIconsAndManualPage) {
+  TempDir temp;
+  const std::string prefix = temp.File("prefix");
+  ASSERT_NO_FATAL_FAILURE(Install(temp, prefix));
   const std::string program = prefix + "/bin/snirkel";
   EXPECT_EQ(access(program.c_str(), X_OK), 0) << program;
   const std::string desktop = prefix + "/share/applications/" + kId + ".desktop";
@@ -71,6 +76,50 @@ TEST(Install, PutsTheProgramItsEntriesIconsAndManualPage) {
   CheckWith(temp, {"/usr/bin/desktop-file-validate", desktop});
   CheckWith(temp, {"/usr/bin/appstreamcli", "validate", "--no-net", metainfo});
   CheckWith(temp, {"/usr/bin/man", "--warnings", "-l", manual});
+}
+
+// A file manager asks the shared MIME database what a file is, and the menu entry what it
+// opens: a replay is known by its first line as well as by its name, and goes to the game.
+TEST(Install, MakesReplaysAFileTypeTheMenuEntryOpens) {
+  TempDir temp;
+  const std::string prefix = temp.File("prefix");
+  ASSERT_NO_FATAL_FAILURE(Install(temp, prefix));
+  const std::string log = temp.File("mime.log");
+  ASSERT_EQ(RunToEnd({"/usr/bin/update-mime-database", prefix + "/share/mime"}, {}, log, 60s), 0)
+      << ReadFile(log);
+  std::filesystem::create_directories(temp.File("home"));
+  std::filesystem::copy_file(SNIRKEL_SOURCE_DIR "/tests/replays/level1-top-margin.replay",
+                             temp.File("2026-12-24-081503.replay"));
+  std::filesystem::copy_file(SNIRKEL_SOURCE_DIR "/tests/replays/level1-top-margin.replay",
+                             temp.File("sent-by-mail.txt"));
+  std::ofstream(temp.File("notes.replay")) << "not a game\n";
+  std::ofstream(temp.File("notes.txt")) << "snirkel is a game\n";
+  const struct {
+    const char* file;
+    const char* type;
+  } kCases[] = {
+      {"2026-12-24-081503.replay", "application/x-snirkel-replay"},
+      {"sent-by-mail.txt", "application/x-snirkel-replay"},
+      {"notes.replay", "application/x-snirkel-replay"},
+      {"notes.txt", "text/plain"},
+  };
+  // Only the throwaway prefix's database, asked as a desktop of no known kind asks it.
+  const EnvironmentChanges environment = {
+      {"XDG_DATA_DIRS", prefix + "/share"},       {"XDG_DATA_HOME", temp.File("home")},
+      {"XDG_CURRENT_DESKTOP", std::nullopt},      {"KDE_FULL_SESSION", std::nullopt},
+      {"GNOME_DESKTOP_SESSION_ID", std::nullopt}, {"DESKTOP_SESSION", std::nullopt}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove(log);
+    EXPECT_EQ(RunToEnd({"/usr/bin/xdg-mime", "query", "filetype", temp.File(c.file)}, environment,
+                       log, 60s),
+              0)
+        << ReadFile(log);
+    EXPECT_EQ(ReadFile(log), std::string(c.type) + "\n");
+  }
+  const std::string desktop = ReadFile(prefix + "/share/applications/" + kId + ".desktop");
+  EXPECT_NE(desktop.find("\nMimeType=application/x-snirkel-replay;\n"), std::string::npos);
+  EXPECT_NE(desktop.find("\nExec=snirkel %f\n"), std::string::npos);
 }
 
 }  // namespace

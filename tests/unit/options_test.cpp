@@ -47,7 +47,13 @@ TEST(OptionsTest, ReadsTheCommandLine) {
       {{"--headless", "--help"}, "help headless ", ""},
       {{"--frobnicate"}, "", "unknown option '--frobnicate'"},
       {{"-h"}, "", "unknown option '-h'"},
-      {{"game.txt"}, "", "unknown option 'game.txt'"},
+      // A lone path is a replay to watch, as a file manager hands one over; beside
+      // options, a word is none.
+      {{"run.replay"}, "replay=run.replay ", ""},
+      {{"C:\\Users\\a b\\run.replay"}, "replay=C:\\Users\\a b\\run.replay ", ""},
+      {{"game.txt", "--nosound"}, "", "unknown option 'game.txt'"},
+      {{"--nosound", "game.txt"}, "", "unknown option 'game.txt'"},
+      {{""}, "", "unknown option ''"},
       {{"--help=yes"}, "", "option '--help' takes no value"},
       {{"--scale"}, "", "option '--scale' needs a value"},
       {{"--scale="}, "", "option '--scale' needs a value"},

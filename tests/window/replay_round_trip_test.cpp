@@ -142,5 +142,17 @@ TEST_F(ReplayRoundTrip, TheWindowPlaysAReplayAtItsPaceAndEscapeStopsIt) {
   EXPECT_EQ(game_->WaitExit(kPatience), 0);
 }
 
+// As a file manager opens one: the replay's path alone, played in the window to its end.
+TEST_F(ReplayRoundTrip, AReplaysPathAloneIsWatchedInTheWindow) {
+  const std::string replay =
+      std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/level1-top-margin.replay";
+  ASSERT_NO_FATAL_FAILURE(StartDisplay());
+  ASSERT_NO_FATAL_FAILURE(StartGame({.command = {SNIRKEL_BINARY, replay}}));
+  ASSERT_TRUE(Shows(Golden("title")));
+  EXPECT_TRUE(Shows(Golden("game-over")));
+  EXPECT_EQ(game_->WaitExit(kPatience), 0) << ReadFile(GameLog());
+  EXPECT_FALSE(std::filesystem::exists(StateFolder())) << "a replay wrote into the state folder";
+}
+
 }  // namespace
 }  // namespace snirkel::testing

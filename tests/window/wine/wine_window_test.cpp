@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -23,6 +24,7 @@
 
 #include "tests/support/png_file.h"
 #include "tests/window/fixture/window_fixture.h"
+#include "version.h"
 
 namespace snirkel::testing {
 namespace {
@@ -128,6 +130,63 @@ std::string CheckpointBytes(const GameState& s) {
   return line1 + line2;
 }
 
+// The game's icon as drawn for it: a 16-square picture in the VGA colours, the border red,
+// the snake green, the food yellow, written out here rather than taken from the drawing tool.
+constexpr const char* kIcon[16] = {
+    "RRRRRRRRRRRRRRRR", "R..............R", "R..............R", "R.GGGGGGGGGG...R",
+    "R.GGGGGGGGGG...R", "R.........GG...R", "R.........GG...R", "R.........GG...R",
+    "R.........GG...R", "R.YY.GGGGGGG...R", "R.YY.GGGGGGG...R", "R..............R",
+    "R..............R", "R..............R", "R..............R", "RRRRRRRRRRRRRRRR",
+};
+
+std::uint32_t IconColour(char letter) {
+  switch (letter) {
+    case 'R':
+      return 0xffaa0000;
+    case 'G':
+      return 0xff00aa00;
+    case 'Y':
+      return 0xffffff55;
+    default:
+      return 0xff000000;
+  }
+}
+
+// Where the first pixel of `icons` (width, height, pixels; and so on) differs from the
+// picture at that size, or "" when every icon is it.
+std::string IconDifferences(const std::vector<std::uint32_t>& icons) {
+  if (icons.empty()) return "no _NET_WM_ICON";
+  std::size_t at = 0;
+  while (at < icons.size()) {
+    if (icons.size() - at < 2) return "a torn icon at item " + std::to_string(at);
+    const std::uint32_t width = icons[at], height = icons[at + 1];
+    const std::string name = std::to_string(width) + "x" + std::to_string(height);
+    if (width != height || width == 0 || width % 16 != 0 ||
+        icons.size() - at - 2 < std::size_t{width} * height) {
+      return "an icon of " + name;
+    }
+    const std::uint32_t* pixels = &icons[at + 2];
+    for (std::uint32_t y = 0; y < height; ++y) {
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint32_t expected = IconColour(kIcon[y * 16 / height][x * 16 / width]);
+        if (pixels[y * width + x] != expected) {
+          char line[96];
+          std::snprintf(line, sizeof line, "%s at %u,%u: %08x, not %08x", name.c_str(), x, y,
+                        pixels[y * width + x], expected);
+          return line;
+        }
+      }
+    }
+    at += 2 + std::size_t{width} * height;
+  }
+  return "";
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
 class WineWindow : public WindowTest {
  protected:
   void SetUp() override {
@@ -156,6 +215,135 @@ TEST_F(WineWindow, OpensOnTheTitlePixelForPixelAndClosingItEndsWithCodeZero) {
   EXPECT_TRUE(Shows(Golden("menu")));
   EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
   EXPECT_FALSE(game_->EndedBySignal());
+}
+
+TEST_F(WineWindow, TheWindowCarriesTheGamesOwnIcon) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  ASSERT_TRUE(Shows(Golden("title")));
+  std::vector<std::uint32_t> icons = x_->Icons(window_);
+  for (const auto end = std::chrono::steady_clock::now() + kPatience;
+       icons.empty() && std::chrono::steady_clock::now() < end; icons = x_->Icons(window_)) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(IconDifferences(icons), "");
+  EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
+}
+
+// As Explorer opens a replay with the game, or one is dropped onto it: its Windows path
+// alone, watched in the window to its recorded end.
+TEST_F(WineWindow, AReplaysPathAloneIsWatchedInTheWindow) {
+  std::string replay = "Z:" SNIRKEL_SOURCE_DIR "/tests/replays/level1-top-margin.replay";
+  std::replace(replay.begin(), replay.end(), '/', '\\');
+  std::vector<std::string> command = launch_.command;
+  command.push_back(replay);
+  ASSERT_NO_FATAL_FAILURE(StartGame({.command = command}));
+  ASSERT_TRUE(Shows(Golden("title")));
+  EXPECT_TRUE(Shows(Golden("game-over")));
+  EXPECT_EQ(game_->WaitExit(kPatience), 0) << ReadFile(GameLog());
+  EXPECT_FALSE(std::filesystem::exists(StateFolder())) << "a replay wrote into the state folder";
+}
+
+// A Linux path as the Windows program names it, through Wine's drive Z:.
+std::string WindowsPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
+// Started as Explorer starts it, with no console and no standard streams at all (`start
+// /wait /unix`, which passes the exit code on), a failure before any window is a message
+// box that says the one line; closed, the program ends with the code it ends with anyway.
+TEST_F(WineWindow, WithoutAConsoleAFailureIsAMessageBoxWithItsLine) {
+  namespace fs = std::filesystem;
+  std::ofstream(temp_.File("junk.replay")) << "not a game\n";
+  const std::string junk = WindowsPath(temp_.File("junk.replay"));
+  const passwd* user = getpwuid(geteuid());
+  const std::string stateFolder =
+      std::string("C:\\users\\") + (user ? user->pw_name : "") + "\\AppData\\Local\\Snirkel";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool fileForStateFolder;
+    std::string line;
+    int exitCode;
+  } kCases[] = {
+      {"a bad option", {"--bogus"}, false, "unknown option '--bogus'", 2},
+      {"a bad replay", {junk}, false, junk + ":1: not a Snirkel replay", 2},
+      {"no drive folder",
+       {},
+       true,
+       "cannot make the folder " + stateFolder + ": a file of that name is in the way",
+       1},
+  };
+  const std::string probe =
+      fs::path(SNIRKEL_WINDOWS_EXE).replace_filename("snirkel_message_box.exe");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.fileForStateFolder) std::ofstream(StateFolder()) << "in the way\n";
+    std::vector<std::string> command = {SNIRKEL_WINE, "run",   SNIRKEL_WINE_PREFIX, "start",
+                                        "/wait",      "/unix", SNIRKEL_WINDOWS_EXE};
+    command.insert(command.end(), c.args.begin(), c.args.end());
+    ASSERT_NO_FATAL_FAILURE(StartGame({.command = command}));
+    const std::string said = temp_.File("box.txt");
+    fs::remove(said);
+    EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel"},
+                       {{"DISPLAY", display_->Name()}}, said, kPatience),
+              0);
+    EXPECT_EQ(WithoutCarriageReturns(ReadFile(said)), c.line + "\n");
+    EXPECT_EQ(CloseGame(), c.exitCode) << ReadFile(GameLog());
+    if (c.fileForStateFolder) {
+      EXPECT_EQ(ReadFile(StateFolder()), "in the way\n");
+      fs::remove(StateFolder());
+    }
+    EXPECT_FALSE(fs::exists(StateFolder())) << "the failure made the state folder";
+  }
+
+  // A replay of another game shows its window before it is found out; the box beside the
+  // window, titled alike, is told apart and answered on the Windows side.
+  std::ofstream(temp_.File("other.replay"))
+      << "snirkel replay 2\nkey 10 13\nkey 10 53\nkey 10 13\nc 5 786520\n";
+  const std::string other = WindowsPath(temp_.File("other.replay"));
+  ASSERT_NO_FATAL_FAILURE(StartGame({.command = {SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, "start",
+                                                 "/wait", "/unix", SNIRKEL_WINDOWS_EXE, other}}));
+  const std::string said = temp_.File("box.txt");
+  std::optional<int> found;
+  for (const auto end = std::chrono::steady_clock::now() + kPatience;
+       found != 0 && std::chrono::steady_clock::now() < end;) {
+    fs::remove(said);
+    found = RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel", "--ok"},
+                     {{"DISPLAY", display_->Name()}}, said, kPatience);
+  }
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(WithoutCarriageReturns(ReadFile(said)),
+            other +
+                ":5: the game does not follow this replay: the game read the clock at pass 31, "
+                "the recorded run at pass 35\n");
+  EXPECT_EQ(game_->WaitExit(kPatience), 2) << ReadFile(GameLog());
+}
+
+// A second start on the same drive shows the copy that plays: its window comes to the
+// front, and no box says anything.
+TEST_F(WineWindow, ASecondStartBringsTheRunningCopysWindowToTheFront) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  ASSERT_TRUE(Shows(Golden("title")));
+  x_->Focus(window_);
+  std::this_thread::sleep_for(300ms);
+  x_->Focus(0);
+  ASSERT_TRUE(x_->WaitForWindow("Snirkel - paused", kPatience)) << ReadFile(GameLog());
+  const std::string log = temp_.File("second.log");
+  EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, "start", "/wait", "/unix",
+                      SNIRKEL_WINDOWS_EXE},
+                     {{"DISPLAY", display_->Name()}}, log, kPatience),
+            1)
+      << ReadFile(log);
+  // Back in front, it has the focus, and so plays on.
+  EXPECT_EQ(x_->WaitForWindow("Snirkel", kPatience), window_);
+  const std::string probe =
+      std::filesystem::path(SNIRKEL_WINDOWS_EXE).replace_filename("snirkel_message_box.exe");
+  EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel"},
+                     {{"DISPLAY", display_->Name()}}, temp_.File("box.txt"), kPatience),
+            1)
+      << ReadFile(temp_.File("box.txt"));
+  EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
 }
 
 TEST_F(WineWindow, AShortGameCheckpointsIntoLocalAppDataAndEnterEndsTheGameOver) {
@@ -349,6 +537,79 @@ TEST_F(WineWindow, WhatKeepsAStartFromItsStateFolderIsSaidInOneLine) {
   EXPECT_FALSE(std::filesystem::exists(std::string(SNIRKEL_WINE_PREFIX) + "/drive_c/snirkel-sd2"));
   EXPECT_EQ(std::filesystem::status(StateFolder() + "/snirkel.lock").type(),
             std::filesystem::file_type::fifo);
+}
+
+// What a command runs to in `folder`: its standard output and error, Windows' line ends
+// taken off, and its exit code.
+struct Answer {
+  std::string out;
+  std::string err;
+  std::optional<int> exitCode;
+};
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class WineConsole : public WindowTest {
+ protected:
+  Answer Run(const std::vector<std::string>& command, const std::string& folder) {
+    std::string line = "cd " + ShellQuoted(folder) + " && exec";
+    for (const std::string& word : command) line += " " + ShellQuoted(word);
+    line += " >" + ShellQuoted(temp_.File("out")) + " 2>" + ShellQuoted(temp_.File("err"));
+    Answer answer;
+    answer.exitCode = RunToEnd({"/bin/sh", "-c", line}, {}, temp_.File("sh.log"), kPatience);
+    answer.out = WithoutCarriageReturns(ReadFile(temp_.File("out")));
+    answer.err = WithoutCarriageReturns(ReadFile(temp_.File("err")));
+    return answer;
+  }
+  void TearDown() override {
+    RunToEnd({SNIRKEL_WINE, "stop", SNIRKEL_WINE_PREFIX}, {}, temp_.File("wine-stop.log"),
+             kPatience);
+  }
+};
+
+// cmd runs `snirkel` as the console companion beside the exe, which answers there as the
+// Linux program does in a terminal: the same lines on the same streams, the same exit code.
+TEST_F(WineConsole, CmdRunsTheCompanionWhichAnswersAsOnLinux) {
+  std::string companion =
+      "Z:" + std::filesystem::path(SNIRKEL_WINDOWS_EXE).replace_extension().string();
+  std::replace(companion.begin(), companion.end(), '/', '\\');
+  const std::string replays = std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays";
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    // The first line said, on standard output or else on standard error.
+    std::string firstLine;
+  } kCases[] = {
+      {{"--help"}, 0, "usage: snirkel [OPTION]..."},
+      {{"--version"}, 0, std::string("snirkel ") + kVersion},
+      {{"--bogus"}, 2, "snirkel: unknown option '--bogus'"},
+      {{"--replay", "level1-top-margin.replay", "--headless"},
+       0,
+       "game over: exit code 0, 893234 passes"},
+      {{"--replay", "none.replay", "--headless"}, 2, "snirkel: none.replay: no such file"},
+  };
+  for (const auto& c : kCases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += arg + " ";
+    SCOPED_TRACE(line);
+    std::vector<std::string> linux = {SNIRKEL_BINARY};
+    std::vector<std::string> windows = {SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX,
+                                        "cmd",        "/c",  companion};
+    linux.insert(linux.end(), c.args.begin(), c.args.end());
+    windows.insert(windows.end(), c.args.begin(), c.args.end());
+    const Answer expected = Run(linux, replays);
+    const Answer answer = Run(windows, replays);
+    const std::string& said = expected.out.empty() ? expected.err : expected.out;
+    EXPECT_EQ(said.substr(0, c.firstLine.size()), c.firstLine) << said;
+    EXPECT_EQ(expected.exitCode, c.exitCode);
+    EXPECT_EQ(answer.exitCode, c.exitCode);
+    EXPECT_EQ(answer.out, expected.out);
+    EXPECT_EQ(answer.err, expected.err);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+#include "app/running_copy.h"
+
+namespace snirkel {
+
+bool BringRunningCopyForward() {
+  return false;
+}
+
+}  // namespace snirkel
