@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/animation_capture.h"
 #include "app/drive_setup.h"
 #include "app/exit.h"
 #include "files/end_signal.h"
+#include "files/saved_file.h"
 #include "host/desktop/signals.h"
 #include "host/headless/scripted_input.h"
 #include "picture/screen_picture.h"
@@ -18,6 +20,25 @@ PlaybackOutcome HeadlessPlayback::Play(const Replay& replay) {
   return PlayReplay(replay, session, host, host);
 }
 
+PlaybackOutcome HeadlessPlayback::Play(const Replay& replay, AnimatedGif& gif) {
+  ScriptedInput host;
+  AnimationCapture capture(host, host, session, session.console.screen, gif);
+  PlaybackOutcome outcome = PlayReplay(replay, session, host, capture);
+  capture.Finish();
+  return outcome;
+}
+
+namespace {
+
+// Cut short by an end signal, the program ends as the signal asks.
+int SaveFailed(const std::string& path, const std::string& error) {
+  Fail(path + ": " + error);
+  const int signal = PendingEndSignal();
+  return signal != 0 ? 128 + signal : 1;
+}
+
+}  // namespace
+
 int PlayReplayHeadless(const std::string& path, const Replay& replay, const Options& options) {
   CatchEndSignals();
   std::string error;
@@ -25,7 +46,10 @@ int PlayReplayHeadless(const std::string& path, const Replay& replay, const Opti
   if (!PrepareReplayDrive(options, drive, error)) return Fail(error);
 
   HeadlessPlayback playback(drive.checkpointPath);
-  const PlaybackOutcome outcome = playback.Play(replay);
+  std::optional<AnimatedGif> gif;
+  if (!options.animation.empty())
+    gif.emplace(Screen::kWidth, Screen::kHeight, options.scale.value_or(1));
+  const PlaybackOutcome outcome = gif ? playback.Play(replay, *gif) : playback.Play(replay);
   for (const std::string& line : playback.host.errors) Fail(line);
   if (outcome.mismatch) {
     Fail(ReplayMismatchLine(path, *outcome.mismatch));
@@ -33,12 +57,17 @@ int PlayReplayHeadless(const std::string& path, const Replay& replay, const Opti
   }
   std::printf("%s\n", outcome.summary.c_str());
   std::fflush(stdout);
-  if (options.picture.empty() || PendingEndSignal() != 0) return playback.session.ExitCode();
-  if (!SaveScreenPicture(playback.session.console.screen, options.picture, error)) {
-    Fail(options.picture + ": " + error);
-    // Cut short by an end signal, the program ends as the signal asks.
-    const int signal = PendingEndSignal();
-    return signal != 0 ? 128 + signal : 1;
+  if (PendingEndSignal() != 0) return playback.session.ExitCode();
+  if (!options.picture.empty() &&
+      !SaveScreenPicture(playback.session.console.screen, options.picture, error)) {
+    return SaveFailed(options.picture, error);
+  }
+  if (gif) {
+    std::string bytes;
+    if (!gif->Finish(bytes, error)) return SaveFailed(options.animation, error);
+    if (!SaveWholeFile(options.animation, bytes, error)) {
+      return SaveFailed(options.animation, error);
+    }
   }
   return playback.session.ExitCode();
 }

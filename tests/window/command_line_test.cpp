@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 
+#include "tests/support/gif_file.h"
 #include "tests/support/png_file.h"
 #include "tests/window/fixture/window_fixture.h"
 #include "version.h"
@@ -111,9 +112,9 @@ TEST_F(CommandLine, RefusesABadReplayInOneLine) {
             "level 1\n");
 }
 
-// --picture writes only in a file's place, never waits on what is there, and says in one
-// line why it could not.
-TEST_F(CommandLine, SavesThePictureOnlyInAFilesPlace) {
+// --picture and --animation write only in a file's place, never wait on what is there, and
+// say in one line why they could not.
+TEST_F(CommandLine, SavesPicturesOnlyInAFilesPlace) {
   const std::string replays = std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/";
   const std::string summary =
       "closed as recorded: exit code 0, 12000000 passes, 1199 steps, 47 foods eaten, level 3\n";
@@ -133,30 +134,130 @@ TEST_F(CommandLine, SavesThePictureOnlyInAFilesPlace) {
       {"folder", [](const std::string& p) { fs::create_directory(p); },
        "not a file that can be written"},
       {"missing/folder", [](const std::string&) {}, "no such folder"},
+      {"device", [](const std::string&) {}, "not a file that can be written"},
       // An older, longer file: replaced whole.
       {"older", [](const std::string& p) { std::ofstream(p) << std::string(5000, 'x'); }, ""},
   };
   std::string error;
   const std::optional<PngFile> golden = ReadPng(replays + "speed4-level3.png", error);
   ASSERT_TRUE(golden) << error;
+  for (const std::string option : {"--picture", "--animation"}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(option + " " + c.name);
+      const std::string picture =
+          c.name == "device" ? "/dev/null" : temp_.File(option.substr(2) + "-" + c.name);
+      ASSERT_NO_FATAL_FAILURE(c.make(picture));
+      ASSERT_NO_FATAL_FAILURE(
+          StartGame({.command = {SNIRKEL_BINARY, "--replay", replays + "speed4-level3.replay",
+                                 "--headless", option, picture},
+                     .awaitWindow = false}));
+      EXPECT_EQ(game_->WaitExit(kPatience), c.said.empty() ? 0 : 1);
+      EXPECT_EQ(ReadFile(GameLog()),
+                summary + (c.said.empty() ? "" : "snirkel: " + picture + ": " + c.said + "\n"));
+      if (!c.said.empty()) continue;
+      EXPECT_FALSE(fs::exists(picture + ".new"));
+      if (option == "--animation") {
+        EXPECT_TRUE(ReadGif(picture, error)) << error;
+        continue;
+      }
+      const std::optional<PngFile> saved = ReadPng(picture, error);
+      ASSERT_TRUE(saved) << error;
+      EXPECT_EQ(std::tie(saved->width, saved->height, saved->depth, saved->colourType),
+                std::tie(golden->width, golden->height, golden->depth, golden->colourType));
+      EXPECT_EQ(saved->pixels, golden->pixels);
+    }
+  }
+}
+
+// A PNG's pixels in colours, each `scale` times its size.
+std::vector<std::uint32_t> Colours(const PngFile& png, int scale = 1) {
+  std::vector<std::uint32_t> colours;
+  for (int y = 0; y < png.height * scale; ++y) {
+    for (int x = 0; x < png.width * scale; ++x) {
+      const Rgb c = png.palette[png.pixels[(y / scale) * png.width + x / scale]];
+      colours.push_back(c.r << 16 | c.g << 8 | c.b);
+    }
+  }
+  return colours;
+}
+
+std::vector<std::uint32_t> Colours(const std::vector<Rgb>& picture) {
+  std::vector<std::uint32_t> colours;
+  for (const Rgb& c : picture) colours.push_back(c.r << 16 | c.g << 8 | c.b);
+  return colours;
+}
+
+// --animation films the replay, a frame a step: giflib's own reader finds in it the first
+// screen the replay waited on, its last screen, and the game's time with the holds.
+TEST_F(CommandLine, FilmsAReplayAsAnAnimatedGif) {
+  const std::string replays = std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/";
+  const std::string golden = std::string(SNIRKEL_SOURCE_DIR) + "/tests/golden/";
+  const struct {
+    std::string replay;
+    int scale;
+    // The golden picture of the first screen the replay waits at; empty when that is one
+    // of play, which has none.
+    std::string first;
+    // 0: not counted.
+    std::size_t frames;
+    int centis;
+  } kCases[] = {
+      // The title, the menu, the level screen and the playfield each wait for their key and
+      // are held 1 s; the first step at speed 5 (20001 passes of 5 us) goes into the top
+      // margin, and the game-over screen comes in the same step; it waits for the Enter
+      // that ends the program (the end, 3 s), and that Enter clears the screen: 7 frames.
+      {"level1-top-margin", 1, "title", 7, 400 + 10 + 300},
+      {"level1-top-margin", 3, "title", 7, 400 + 10 + 300},
+      // The autopilot's keys wait in the buffer before the title, the menu, level 1's screen
+      // and its playfield ask for them, so the first screen it waits at is one of play; the
+      // screens of levels 2 and 3 are held 1 s, then 12000000 passes of play, the last
+      // screen 3 s.
+      {"speed4-level3", 1, "", 0, 200 + 6000 + 300},
+      // The screens of levels 2 to 8, 96764866 passes (483.824 s), the win screen as the
+      // end; the Enter that ends the program clears it.
+      {"win", 1, "", 0, 700 + 48382 + 300},
+  };
+  std::string error;
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const std::string picture = temp_.File(c.name + ".png");
-    ASSERT_NO_FATAL_FAILURE(c.make(picture));
-    ASSERT_NO_FATAL_FAILURE(
-        StartGame({.command = {SNIRKEL_BINARY, "--replay", replays + "speed4-level3.replay",
-                               "--headless", "--picture", picture},
-                   .awaitWindow = false}));
-    EXPECT_EQ(game_->WaitExit(kPatience), c.said.empty() ? 0 : 1);
-    EXPECT_EQ(ReadFile(GameLog()),
-              summary + (c.said.empty() ? "" : "snirkel: " + picture + ": " + c.said + "\n"));
-    if (!c.said.empty()) continue;
-    const std::optional<PngFile> saved = ReadPng(picture, error);
-    ASSERT_TRUE(saved) << error;
-    EXPECT_EQ(std::tie(saved->width, saved->height, saved->depth, saved->colourType),
-              std::tie(golden->width, golden->height, golden->depth, golden->colourType));
-    EXPECT_EQ(saved->pixels, golden->pixels);
-    EXPECT_FALSE(fs::exists(picture + ".new"));
+    SCOPED_TRACE(c.replay + " at " + std::to_string(c.scale));
+    const std::string gif = temp_.File(c.replay + ".gif");
+    ASSERT_NO_FATAL_FAILURE(StartGame(
+        {.command = {SNIRKEL_BINARY, "--replay", replays + c.replay + ".replay", "--headless",
+                     "--animation", gif, "--scale", std::to_string(c.scale)},
+         .awaitWindow = false}));
+    ASSERT_EQ(game_->WaitExit(kPatience), 0) << ReadFile(GameLog());
+    const std::optional<GifMovie> movie = ReadGif(gif, error);
+    ASSERT_TRUE(movie) << error;
+    EXPECT_EQ(movie->width, 640 * c.scale);
+    EXPECT_EQ(movie->height, 480 * c.scale);
+    EXPECT_TRUE(movie->loops);
+    ASSERT_FALSE(movie->frames.empty());
+    if (c.frames != 0) {
+      EXPECT_EQ(movie->frames.size(), c.frames);
+    }
+    int centis = 0;
+    for (const GifMovie::Frame& frame : movie->frames) {
+      centis += frame.delayCentis;
+      EXPECT_TRUE(frame.x >= 0 && frame.y >= 0 && frame.x + frame.width <= movie->width &&
+                  frame.y + frame.height <= movie->height);
+    }
+    EXPECT_EQ(centis, c.centis);
+    EXPECT_EQ(movie->frames[0].width, movie->width);
+    EXPECT_EQ(movie->frames[0].height, movie->height);
+    const std::optional<PngFile> last = ReadPng(replays + c.replay + ".png", error);
+    ASSERT_TRUE(last) << error;
+    EXPECT_TRUE(Colours(movie->Composed(movie->frames.size())) == Colours(*last, c.scale));
+    if (c.first.empty()) continue;
+    const std::optional<PngFile> first = ReadPng(golden + c.first + ".png", error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_TRUE(Colours(movie->Composed(1)) == Colours(*first, c.scale));
+    // The screens it waited at, each a frame: the menu and level 1's screen.
+    ASSERT_GE(movie->frames.size(), 3u);
+    for (const auto& [frames, name] : {std::pair{2, "menu"}, std::pair{3, "level-1"}}) {
+      const std::optional<PngFile> screen = ReadPng(golden + name + ".png", error);
+      ASSERT_TRUE(screen) << error;
+      EXPECT_TRUE(Colours(movie->Composed(frames)) == Colours(*screen, c.scale)) << name;
+    }
   }
 }
 
