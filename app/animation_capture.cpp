@@ -19,8 +19,8 @@ void AnimationCapture::Look(bool last) {
   if (!first) {
     if (waitingOnKey_) {
       // A key that ended the program ends the wait on the end screen.
-      animationNanos_ += last && machine_.NextDue().kind == Due::Kind::kEnded ? kEndNanos
-                                                                              : kHeldNanos;
+      animationNanos_ +=
+          last && machine_.NextDue().kind == Due::Kind::kEnded ? kEndNanos : kHeldNanos;
     } else {
       animationNanos_ += now - lastLookNanos_;
     }
@@ -64,9 +64,8 @@ void AnimationCapture::Look(bool last) {
 
 void AnimationCapture::Flush(std::int64_t nextStartNanos) {
   if (!pending_) return;
-  pending_->delayCentis = static_cast<int>(
-      std::min<std::int64_t>(Centis(nextStartNanos) - Centis(pendingStartNanos_),
-                             kGifLongestDelay));
+  pending_->delayCentis = static_cast<int>(std::min<std::int64_t>(
+      Centis(nextStartNanos) - Centis(pendingStartNanos_), kGifLongestDelay));
   gif_.Add(*pending_);
   pending_.reset();
 }

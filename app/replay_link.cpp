@@ -91,7 +91,8 @@ std::optional<std::string> ReplayFromLink(std::string_view link, std::string& er
     error = "no " + std::string(kReplayLinkPrefix) + " in it";
     return std::nullopt;
   }
-  const std::optional<std::string> packed = FromBase64Url(link.substr(at + kReplayLinkPrefix.size()));
+  const std::optional<std::string> packed =
+      FromBase64Url(link.substr(at + kReplayLinkPrefix.size()));
   if (!packed || packed->empty()) {
     error = "cut off or changed";
     return std::nullopt;

@@ -52,8 +52,7 @@ AnimatedGif::AnimatedGif(int width, int height, int scale) : scale_(scale) {
     return;
   }
   // Loop for ever: the application block that every viewer reads for it.
-  static const GifByteType kLoopName[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
-                                          '2', '.', '0'};
+  static const GifByteType kLoopName[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
   static const GifByteType kForever[] = {1, 0, 0};
   if (EGifPutExtensionLeader(file_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
       EGifPutExtensionBlock(file_, sizeof kLoopName, kLoopName) == GIF_ERROR ||
