@@ -3,6 +3,7 @@
 // picture that cannot be saved in one line with exit code 1.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "tests/support/gif_file.h"
 #include "tests/support/png_file.h"
@@ -258,6 +261,108 @@ TEST_F(CommandLine, FilmsAReplayAsAnAnimatedGif) {
       ASSERT_TRUE(screen) << error;
       EXPECT_TRUE(Colours(movie->Composed(frames)) == Colours(*screen, c.scale)) << name;
     }
+  }
+}
+
+// base64url without padding, written out here apart from the program's.
+std::string Base64Url(const std::string& bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t group = 0;
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    for (std::size_t k = 0; k < 3; ++k) {
+      group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0);
+    }
+    for (std::size_t k = 0; k < n + 1; ++k) text += kDigits[(group >> (18 - 6 * k)) & 63];
+  }
+  return text;
+}
+
+// A raw deflate stream of one stored block (RFC 1951 3.2.4), made by hand: the final-block
+// bit and type 00, then LEN and its complement NLEN, little-endian, then the bytes.
+std::string StoredDeflate(const std::string& bytes, bool spoilNlen = false) {
+  const std::size_t n = bytes.size();
+  std::string stream = {'\x01', static_cast<char>(n & 0xff), static_cast<char>(n >> 8),
+                        static_cast<char>(~n & 0xff), static_cast<char>((~n >> 8) & 0xff)};
+  if (spoilNlen) stream[3] = static_cast<char>(stream[3] ^ 0x10);
+  return stream + bytes;
+}
+
+// A replay travels as a link: the fragment that --replay-link prints plays, alone or at the
+// end of a whole link, as the file does; a link cut off or changed is refused in one line
+// before anything is made.
+TEST_F(CommandLine, PlaysAReplayFromALink) {
+  const std::string replays = std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/";
+  // Runs the program and gives what it said and its exit code.
+  const auto run = [this](std::vector<std::string> args) {
+    Launch launch{.command = {SNIRKEL_BINARY}, .awaitWindow = false};
+    launch.command.insert(launch.command.end(), args.begin(), args.end());
+    StartGame(launch);
+    const int exitCode = game_->WaitExit(kPatience).value_or(-1);
+    return std::pair{ReadFile(GameLog()), exitCode};
+  };
+  for (const std::string name : {"level1-top-margin", "speed4-level3", "win"}) {
+    SCOPED_TRACE(name);
+    const std::string file = replays + name + ".replay";
+    const auto [fragment, printed] = run({"--replay-link", file});
+    ASSERT_EQ(printed, 0) << fragment;
+    ASSERT_EQ(fragment.rfind("#replay=", 0), 0u) << fragment;
+    ASSERT_EQ(fragment.back(), '\n');
+    const std::string link = fragment.substr(0, fragment.size() - 1);
+    EXPECT_EQ(link.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                     "0123456789-_",
+                                     8),
+              std::string::npos);
+    const auto fromFile = run({"--replay", file, "--headless"});
+    EXPECT_EQ(run({"--replay", link, "--headless"}), fromFile);
+    EXPECT_EQ(
+        run({"--replay", "https://example.org/games/snirkel.html?from=chat" + link, "--headless"}),
+        fromFile);
+  }
+
+  const std::string good = "snirkel replay 2\nkey 10 13\nkey 10 53\nkey 10 13\nc 1 786520\n> 9\n";
+  const std::string handMade = "#replay=" + Base64Url(StoredDeflate(good));
+  EXPECT_EQ(run({"--replay", handMade, "--headless"}),
+            std::pair(std::string("the replay stops here (cut short): exit code 0, 40 passes, 0 "
+                                  "steps, 0 foods eaten, level 1\n"),
+                      0));
+  // More than a replay may hold, in a link of a few kilobytes.
+  z_stream z{};
+  ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string huge = "snirkel replay 2\n" + std::string(5 << 20, '#');
+  std::string bomb(deflateBound(&z, huge.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(huge.data());
+  z.avail_in = static_cast<uInt>(huge.size());
+  z.next_out = reinterpret_cast<Bytef*>(bomb.data());
+  z.avail_out = static_cast<uInt>(bomb.size());
+  ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  bomb.resize(z.total_out);
+  deflateEnd(&z);
+
+  const struct {
+    std::string name;
+    std::string link;
+    std::string why;
+  } kRefused[] = {
+      {"cut", handMade.substr(0, handMade.size() - 3), "cut off or changed"},
+      {"cut to the prefix", "https://example.org/snirkel.html#replay=", "cut off or changed"},
+      {"length changed", "#replay=" + Base64Url(StoredDeflate(good, true)), "cut off or changed"},
+      {"more after the end", handMade + "AAAA", "cut off or changed"},
+      {"padded", handMade + "=", "cut off or changed"},
+      // A chat program that takes the link for plain base64.
+      {"base64, not base64url", handMade.substr(0, 12) + "+" + handMade.substr(13),
+       "cut off or changed"},
+      {"not a replay inside", "#replay=" + Base64Url(StoredDeflate("hello\n")),
+       "line 1: not a Snirkel replay"},
+      {"too much", "#replay=" + Base64Url(bomb), "holds more than a replay may"},
+  };
+  for (const auto& c : kRefused) {
+    SCOPED_TRACE(c.name);
+    const std::string state = temp_.File("refused-state");
+    EXPECT_EQ(run({"--replay", c.link, "--headless", "--state-dir", state}),
+              std::pair("snirkel: not a replay link: " + c.why + "\n", 2));
+    EXPECT_FALSE(std::filesystem::exists(state));
   }
 }
 
