@@ -9,8 +9,8 @@
 #include "replay/format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string link =
-      std::string(snirkel::kReplayLinkPrefix) + std::string(reinterpret_cast<const char*>(data), size);
+  const std::string link = std::string(snirkel::kReplayLinkPrefix) +
+                           std::string(reinterpret_cast<const char*>(data), size);
   std::string error;
   const std::optional<std::string> replay = snirkel::ReplayFromLink(link, error);
   if (!replay) {

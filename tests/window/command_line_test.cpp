@@ -40,6 +40,8 @@ TEST_F(CommandLine, AnswersWithoutADisplay) {
       {"--frobnicate", true, 2, ""},
       {"--scale 0", false, 2, "snirkel: --scale needs a whole number from 1 to 16, not '0'"},
       {"--headless", false, 2, "snirkel: --headless plays a replay: give --replay FILE"},
+      {"--replay r.replay --animation a.gif", false, 2,
+       "snirkel: --animation saves the game of --headless"},
   };
   for (const auto& c : kCases) {
     const std::string drop = c.keepStdout ? " 2>/dev/null" : " 2>&1 >/dev/null";
