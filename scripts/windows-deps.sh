@@ -115,7 +115,7 @@ echo "windows-deps: giflib"
 gif_src=$(source_of giflib)
 gif_build=$dir/build/giflib
 mkdir -p "$gif_build"
-gif_sources=$(sed -n 's/^SOURCES *= *//p' "$gif_src/Makefile")
+gif_sources=$(sed -e ':a' -e '/\\$/N; s/\\\n//; ta' "$gif_src/Makefile" | sed -n 's/^SOURCES *= *//p')
 if ! (set -e
        for file in $gif_sources; do
          $host-gcc-posix -O2 -c "$gif_src/$file" -I"$gif_src" -o "$gif_build/${file%.c}.o"
