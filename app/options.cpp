@@ -21,7 +21,8 @@ constexpr std::string_view kUsage =
     "  --picture FILE    with --headless: save the last screen as a PNG file\n"
     "  --animation FILE  with --headless: save the game as an animated GIF file, at\n"
     "                    --scale times 640x480\n"
-    "  --replay-link FILE  print the part of a link that holds this replay\n"
+    "  --replay-link FILE\n"
+    "                    print the part of a link that holds this replay\n"
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n";
 
