@@ -247,6 +247,25 @@ TEST_F(CommandLine, FilmsAReplayAsAnAnimatedGif) {
                   frame.y + frame.height <= movie->height);
     }
     EXPECT_EQ(centis, c.centis);
+    // After the first, a frame is the rectangle around what changed: its edges each hold a
+    // pixel it draws, and each one it draws is a change.
+    std::vector<std::uint32_t> shown = Colours(movie->Composed(1));
+    for (std::size_t i = 1; i < movie->frames.size(); ++i) {
+      const GifMovie::Frame& f = movie->frames[i];
+      bool top = false, bottom = false, left = false, right = false, same = false;
+      for (int y = 0; y < f.height; ++y) {
+        for (int x = 0; x < f.width; ++x) {
+          const int index = f.pixels[y * f.width + x];
+          if (index == f.transparent) continue;
+          top |= y == 0, bottom |= y == f.height - 1, left |= x == 0, right |= x == f.width - 1;
+          const Rgb c = movie->palette[index];
+          std::uint32_t& at = shown[static_cast<std::size_t>(f.y + y) * movie->width + f.x + x];
+          same |= at == static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
+          at = c.r << 16 | c.g << 8 | c.b;
+        }
+      }
+      ASSERT_TRUE(top && bottom && left && right && !same) << "frame " << i;
+    }
     EXPECT_EQ(movie->frames[0].width, movie->width);
     EXPECT_EQ(movie->frames[0].height, movie->height);
     const std::optional<PngFile> last = ReadPng(replays + c.replay + ".png", error);
