@@ -13,6 +13,7 @@
 #include "app/exit.h"
 #include "app/options.h"
 #include "app/replay_headless.h"
+#include "app/replay_link.h"
 #include "app/running_copy.h"
 #include "files/drive.h"
 #include "files/utf8_path.h"
@@ -94,7 +95,7 @@ int Play(const snirkel::Options& options) {
 
 // A replay in the window at its recorded pace. It touches nothing of the state folder, so
 // it may run beside a game: its drive is a scratch one (or --state-dir's).
-int Watch(const snirkel::Options& options, const snirkel::Replay& replay) {
+int Watch(const std::string& name, const snirkel::Options& options, const snirkel::Replay& replay) {
   std::string error;
   snirkel::ReplayDrive drive;
   if (!snirkel::PrepareReplayDrive(options, drive, error)) return Fail(error);
@@ -106,8 +107,44 @@ int Watch(const snirkel::Options& options, const snirkel::Replay& replay) {
   const snirkel::PlaybackOutcome outcome = snirkel::PlayReplay(replay, session, *host, *host);
   if (!outcome.mismatch) return session.ExitCode();
   if (outcome.driveFailed) return Fail(snirkel::DriveFailedLine(drive));
-  Fail(snirkel::ReplayMismatchLine(options.replay, *outcome.mismatch));
+  Fail(snirkel::ReplayMismatchLine(name, *outcome.mismatch));
   return kBadReplayExit;
+}
+
+// Prints the fragment of a link that holds the replay file at `path`.
+int PrintReplayLink(const std::string& path) {
+  std::string text;
+  std::string error;
+  if (!snirkel::LoadReplay(path, text, error)) {
+    Fail(error);
+    return kBadReplayExit;
+  }
+  const std::string fragment = snirkel::ReplayLinkFragment(text);
+  if (fragment.empty()) return Fail(path + ": out of memory");
+  std::printf("%s\n", fragment.c_str());
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The replay named on the command line: a file, or a link that holds one.
+std::optional<snirkel::Replay> ReadReplay(const std::string& value, std::string& name,
+                                          std::string& error) {
+  if (!snirkel::IsReplayLink(value)) {
+    name = value;
+    return snirkel::LoadReplay(value, error);
+  }
+  name = "replay link";
+  std::string why;
+  const std::optional<std::string> text = snirkel::ReplayFromLink(value, why);
+  if (!text) {
+    error = "not a replay link: " + why;
+    return std::nullopt;
+  }
+  snirkel::ReplayError fault;
+  std::optional<snirkel::Replay> replay = snirkel::ParseReplay(*text, fault);
+  if (!replay) {
+    error = "not a replay link: line " + std::to_string(fault.line) + ": " + fault.message;
+  }
+  return replay;
 }
 
 }  // namespace
@@ -133,13 +170,15 @@ int main(int argc, char** argv) {
     case snirkel::Options::Action::kPlay:
       break;
   }
+  if (!options.replayLink.empty()) return PrintReplayLink(options.replayLink);
   if (options.replay.empty()) return Play(options);
   // A bad replay is refused before anything is made or opened.
-  const std::optional<snirkel::Replay> replay = snirkel::LoadReplay(options.replay, error);
+  std::string name;
+  const std::optional<snirkel::Replay> replay = ReadReplay(options.replay, name, error);
   if (!replay) {
     Fail(error);
     return kBadReplayExit;
   }
-  if (options.headless) return snirkel::PlayReplayHeadless(options.replay, *replay, options);
-  return Watch(options, *replay);
+  if (options.headless) return snirkel::PlayReplayHeadless(name, *replay, options);
+  return Watch(name, options, *replay);
 }

@@ -15,10 +15,15 @@ constexpr std::string_view kUsage =
     "  --scale N         show the screen N times its size (1 to 16)\n"
     "  --nosound         play silent\n"
     "  --state-dir DIR   keep drive C:, the replays and the window's place in DIR\n"
-    "  --replay FILE     watch a recorded game again (Escape stops it)\n"
+    "  --replay FILE     watch a recorded game again (Escape stops it); FILE may also\n"
+    "                    be a replay link, or its part from #replay=\n"
     "  --headless        with --replay: play it without a window, as fast as it can,\n"
     "                    and print how it ended\n"
     "  --picture FILE    with --headless: save the last screen as a PNG file\n"
+    "  --animation FILE  with --headless: save the game as an animated GIF file, at\n"
+    "                    --scale times 640x480\n"
+    "  --replay-link FILE\n"
+    "                    print the part of a link that holds this replay\n"
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n";
 
@@ -53,8 +58,8 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
       attached = name.substr(equals + 1);
       name = name.substr(0, equals);
     }
-    const bool takesValue =
-        name == "--scale" || name == "--state-dir" || name == "--replay" || name == "--picture";
+    const bool takesValue = name == "--scale" || name == "--state-dir" || name == "--replay" ||
+                            name == "--picture" || name == "--animation" || name == "--replay-link";
     if (attached && !takesValue) {
       error = "option " + Quoted(name) + " takes no value";
       return false;
@@ -99,6 +104,10 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
       options.replay = value;
     } else if (name == "--picture") {
       options.picture = value;
+    } else if (name == "--animation") {
+      options.animation = value;
+    } else if (name == "--replay-link") {
+      options.replayLink = value;
     } else {
       error = "unknown option " + Quoted(args[i]);
       return false;
@@ -111,6 +120,14 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
   }
   if (!options.picture.empty() && !options.headless) {
     error = "--picture saves the last screen of --headless";
+    return false;
+  }
+  if (!options.animation.empty() && !options.headless) {
+    error = "--animation saves the game of --headless";
+    return false;
+  }
+  if (!options.replayLink.empty() && !options.replay.empty()) {
+    error = "--replay-link prints a link and plays nothing: leave out --replay";
     return false;
   }
   return true;

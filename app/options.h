@@ -20,6 +20,9 @@ struct Options {
   std::string replay;
   bool headless = false;
   std::string picture;
+  std::string animation;
+  // Set by --replay-link: print the link of this replay file, and play nothing.
+  std::string replayLink;
 };
 
 inline constexpr int kLargestScale = 16;

@@ -6,6 +6,10 @@ namespace snirkel {
 
 std::optional<Replay> LoadReplay(const std::string& path, std::string& error) {
   std::string text;
+  return LoadReplay(path, text, error);
+}
+
+std::optional<Replay> LoadReplay(const std::string& path, std::string& text, std::string& error) {
   if (const std::optional<FileFault> fault = ReadSmallFile(path, kMaxReplayBytes, text)) {
     // The limit is a replay's.
     const char* const forWhat = fault->failure == FileFailure::TooLarge ? " for a replay" : "";

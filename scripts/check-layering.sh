@@ -10,7 +10,7 @@
 #   host/<kind>/     (desktop, web, headless) itself, host/, machine/, files/, and picture/
 #                    for the desktop; never another host, the game, the replay or app/. SDL
 #                    only in desktop/, emscripten only in web/.
-#   picture/         itself, machine/ and files/, and libpng: no host, no game.
+#   picture/         itself, machine/ and files/, and libpng and giflib: no host, no game.
 #   replay/          itself, host/, game/, machine/, files/: no host below host/, no app/.
 #   app/, tools/, tests/, bench/, fuzz/: anything.
 # Everywhere, a win32/ folder's variants are included only from their own folder's variants.

@@ -4,7 +4,8 @@
 # Every name here is one that each current Debian release has: nothing is pinned to one.
 set -euo pipefail
 
-run_packages=(g++ cmake ninja-build pkg-config gzip libsdl2-dev libpng-dev console-setup-linux)
+run_packages=(g++ cmake ninja-build pkg-config gzip libsdl2-dev libpng-dev libgif-dev
+              zlib1g-dev console-setup-linux)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils evilwm
                appstream desktop-file-utils man-db
                xdg-utils shared-mime-info libfile-mimeinfo-perl

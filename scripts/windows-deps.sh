@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows program's libraries (SDL2, libpng, zlib, GoogleTest) as static
+# Cross-builds the Windows program's libraries (SDL2, libpng, zlib, giflib, GoogleTest) as static
 # mingw-w64 libraries from Debian's own source packages, into a prefix in the build tree.
 # The sources are fetched with apt-get source through a private apt configuration made
 # here from the system's own Debian entries, so the system's apt setup is left untouched.
@@ -64,7 +64,7 @@ apt_options=(-o "Dir::Etc::sourcelist=$list" -o "Dir::Etc::sourceparts=$dir/apt/
 echo "windows-deps: fetching the source packages"
 apt-get "${apt_options[@]}" update -qq
 rm -rf "${dir:?}/src"/*
-for package in libsdl2 libpng1.6 zlib; do
+for package in libsdl2 libpng1.6 zlib giflib; do
   # The newest version first; where a mirror does not carry its sources (security updates
   # are often served apart), the release's own.
   for wanted in "$package" "$package/$codename"; do
@@ -108,6 +108,23 @@ build() {  # name, source, cmake options...
     exit 1
   fi
 }
+
+echo "windows-deps: giflib"
+# It builds with a plain Makefile: its library's own sources (the Makefile's SOURCES), one
+# by one, into a static library.
+gif_src=$(source_of giflib)
+gif_build=$dir/build/giflib
+mkdir -p "$gif_build"
+gif_sources=$(sed -e ':a' -e '/\\$/N; s/\\\n//; ta' "$gif_src/Makefile" | sed -n 's/^SOURCES *= *//p')
+if ! (set -e
+       for file in $gif_sources; do
+         $host-gcc-posix -O2 -c "$gif_src/$file" -I"$gif_src" -o "$gif_build/${file%.c}.o"
+       done
+       $host-ar rcs "$prefix/lib/libgif.a" "$gif_build"/*.o) >"$gif_build.log" 2>&1; then
+  tail -n 40 "$gif_build.log" >&2
+  exit 1
+fi
+cp "$gif_src/gif_lib.h" "$prefix/include/"
 
 build libpng "$(source_of libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"

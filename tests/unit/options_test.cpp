@@ -20,6 +20,8 @@ std::string Describe(const Options& o) {
   if (!o.replay.empty()) text += "replay=" + o.replay + " ";
   if (o.headless) text += "headless ";
   if (!o.picture.empty()) text += "picture=" + o.picture + " ";
+  if (!o.animation.empty()) text += "animation=" + o.animation + " ";
+  if (!o.replayLink.empty()) text += "link=" + o.replayLink + " ";
   return text;
 }
 
@@ -67,6 +69,15 @@ TEST(OptionsTest, ReadsTheCommandLine) {
        "--scale needs a whole number from 1 to 16, not '99999999999999999999'"},
       {{"--headless"}, "", "--headless plays a replay: give --replay FILE"},
       {{"--replay", "r", "--picture", "p"}, "", "--picture saves the last screen of --headless"},
+      {{"--replay", "r", "--headless", "--animation=a.gif", "--scale", "2"},
+       "scale=2 replay=r headless animation=a.gif ",
+       ""},
+      {{"--replay", "r", "--animation", "a.gif"}, "", "--animation saves the game of --headless"},
+      {{"--animation"}, "", "option '--animation' needs a value"},
+      {{"--replay-link", "r.replay"}, "link=r.replay ", ""},
+      {{"--replay-link", "r", "--replay", "r"},
+       "",
+       "--replay-link prints a link and plays nothing: leave out --replay"},
   };
   for (const auto& c : kCases) {
     Options options;
