@@ -20,10 +20,11 @@ namespace snirkel {
 namespace {
 
 constexpr int kSampleRate = 48000;
-// About 5 ms: a tone is taken within that of being asked for, and the server queues about as
-// much again, so it sounds within 20 ms of its step. Twice this was measured at up to 22.7 ms
-// on a real PulseAudio.
-constexpr Uint16 kBufferSamples = 256;
+// 8 ms: a tone is taken within that of being asked for, and the server queues about as much
+// again, so it sounds within 20 ms of its step. Measured on a real PulseAudio: 512 samples
+// gave up to 22.7 ms; 256 kept the time but underran on a busy machine (a tone broken
+// off and started again) and doubled the server's work.
+constexpr Uint16 kBufferSamples = 384;
 // How often an open device is looked at for being lost. Its own audio thread wakes a
 // hundred times as often, so this costs nothing that matters.
 constexpr std::int64_t kLookNanos = 1'000'000'000;
