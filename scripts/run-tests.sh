@@ -14,6 +14,9 @@ scripts/check-layering.sh
 cmake --preset release
 cmake --build --preset release
 ctest --preset release
+# The tone through real sound servers, one server at a time: their 20 ms and 110 ms are
+# what a player's machine gives, not one shared with a whole suite.
+ctest --preset sound
 
 # Built only: what clang warns of that gcc does not.
 cmake --preset clang

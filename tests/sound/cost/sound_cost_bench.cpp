@@ -1,0 +1,117 @@
+// What the sound costs, measured (not a test: `build/release/snirkel_sound_bench`): the
+// program's wake-ups a second (all its threads) and the CPU of the program and of the
+// sound server's processes, on the title after the quiet spell and in play, for each
+// server and driver, beside the same game with --nosound in the same run (the floor: what
+// the game costs with no sound at all). The recorder is off: it is the tests', not a
+// player's.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/sound/sound_fixture.h"
+
+namespace snirkel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kSpan = 20s;
+
+long Switches(pid_t pid) {
+  long total = 0;
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream in(task.path() / "status");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.starts_with("voluntary_ctxt_switches:") ||
+          line.starts_with("nonvoluntary_ctxt_switches:")) {
+        total += std::stol(line.substr(line.find(':') + 1));
+      }
+    }
+  }
+  return total;
+}
+
+long Ticks(pid_t pid) {
+  const std::string text = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  std::istringstream in(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15; ++i) {
+    in >> field;
+    if (i == 14 || i == 15) ticks += std::stol(field);
+  }
+  return ticks;
+}
+
+struct Sample {
+  long switches = 0, program = 0, server = 0;
+  SteadyTime at;
+};
+
+class SoundCost : public SoundTest {
+ protected:
+  Sample Take() {
+    Sample s{Switches(game_->Pid()), Ticks(game_->Pid()), 0, std::chrono::steady_clock::now()};
+    for (pid_t pid : server_->Pids()) s.server += Ticks(pid);
+    return s;
+  }
+  void Measure(const char* what) {
+    const Sample a = Take();
+    std::this_thread::sleep_for(kSpan);
+    const Sample b = Take();
+    const double seconds = Millis(a.at, b.at) / 1000;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::printf("%-22s %-16s wake-ups %6.1f/s  CPU program %5.2f%%  server %5.2f%%\n",
+                GetParam().name, what, static_cast<double>(b.switches - a.switches) / seconds,
+                static_cast<double>(b.program - a.program) / tick / seconds * 100,
+                static_cast<double>(b.server - a.server) / tick / seconds * 100);
+  }
+  Launch Game(std::vector<std::string> args) {
+    Launch launch{.environment = server_->ClientEnvironment()};
+    launch.command.insert(launch.command.end(), args.begin(), args.end());
+    if (GetParam().driver != nullptr) {
+      launch.environment["SDL_AUDIODRIVER"] = GetParam().driver;
+    } else {
+      launch.environment["SDL_AUDIODRIVER"] = std::nullopt;
+    }
+    return launch;
+  }
+};
+
+TEST_P(SoundCost, OnTheTitleAndInPlayBesideNoSound) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplay());
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  recorder_.reset();
+  const std::string replay = std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/win.replay";
+  ASSERT_NO_FATAL_FAILURE(StartGame(Game({})));
+  ASSERT_TRUE(Shows(Golden("title")));
+  std::this_thread::sleep_for(5s);  // past the quiet spell
+  Measure("title");
+  for (const bool sound : {true, false}) {
+    std::vector<std::string> args = {"--replay", replay};
+    if (!sound) args.push_back("--nosound");
+    ASSERT_NO_FATAL_FAILURE(StartGame(Game(args)));
+    std::this_thread::sleep_for(3s);  // into level 1's play
+    Measure(sound ? "play" : "play, --nosound");
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Servers, SoundCost, ::testing::Values(
+    Setup{"PulseAudio", ServerKind::kPulseAudio, "pulseaudio"},
+    Setup{"PipeWireAsChosen", ServerKind::kPipeWire, nullptr},
+    Setup{"PipeWireThroughPulse", ServerKind::kPipeWire, "pulseaudio"}),
+    [](const ::testing::TestParamInfo<Setup>& info) { return std::string(info.param.name); });
+// clang-format on
+
+}  // namespace
+}  // namespace snirkel::testing
