@@ -1,36 +1,34 @@
 // Drive C: in the page's storage: kept in IndexedDB across visits, in memory when refused.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchBrowser, openPage, play, startGame, storedFile } from './harness.mjs';
-
-let launched;
-before(async () => { launched = await launchBrowser(); });
-after(async () => { await launched?.browser?.close(); });
+import { eachEngine, play, startGame, storedFile } from './harness.mjs';
 
 // A page whose snake has made its first steps down at speed 5.
-async function openPlaying(options) {
-  const opened = await openPage(launched.browser, options);
+async function openPlaying(engine, options) {
+  const opened = await engine.open(options);
   await startGame(opened.page);
   await play(opened.page, [['Enter', 200], ['5', 200], ['Enter', 300], ['ArrowDown', 500]]);
   return opened;
 }
 
+eachEngine((engine) => {
+
 test('refused storage: drive C: in memory, and the game plays on', { timeout: 60_000 },
      async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPlaying({
+  if (engine.skipped(t)) return;
+  const { page, problems } = await openPlaying(engine, {
     initScript: () => {
       IDBFactory.prototype.open = () => { throw new DOMException('refused', 'SecurityError'); };
     },
   });
   assert.equal(await page.evaluate(() => window.snirkel.storage()), 'memory');
-  assert.match(await page.textContent('#notice'), /refused: drive C: lives in memory/);
+  assert.match(await page.text('#notice'), /refused: drive C: lives in memory/);
   const file = await page.evaluate(
       () => Array.from(window.snirkel.readDrive(window.snirkel.checkpointPath())));
   assert.match(Buffer.from(file).toString('latin1'), /"Down","Down"/);
-  assert.equal(await page.evaluate(() => window.snirkel.state()), 'running');
-  assert.deepEqual(problems, []);
+  assert.equal(await page.state(), 'running');
+  assert.deepEqual(await problems(), []);
 });
 
 // The stored file once it holds `wanted`, waiting a little for IndexedDB, which keeps real
@@ -46,8 +44,8 @@ async function storedOnce(page, path, wanted) {
 
 test('the file is stored while playing and on leaving the page', { timeout: 60_000 },
      async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPlaying();
+  if (engine.skipped(t)) return;
+  const { page, problems } = await openPlaying(engine);
   const path = await page.evaluate(() => window.snirkel.checkpointPath());
   assert.equal(path, '/drive_c/Windows/Stack.Dat');
   const inMemory = async () =>
@@ -64,22 +62,24 @@ test('the file is stored while playing and on leaving the page', { timeout: 60_0
   assert.match(leaving.toString('latin1'), /"Right"/);
   assert.ok(await storedOnce(page, path, (stored) => stored.equals(leaving)),
             'not stored on leaving the page');
-  assert.deepEqual(problems, []);
+  assert.deepEqual(await problems(), []);
 });
 
 test('without the Windows folder the game stops with "Path not found"', { timeout: 60_000 },
      async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPlaying();
+  if (engine.skipped(t)) return;
+  const { page, problems } = await openPlaying(engine);
   await page.evaluate(() => {
     const { fs } = window.snirkel;
     fs.unlink(window.snirkel.checkpointPath());
     fs.rmdir('/drive_c/Windows');
   });
   await page.clock.runFor(300);
-  assert.deepEqual(problems, ['snirkel: Path not found in module SNIRKEL  at address 0D2E:1F42']);
-  assert.equal(await page.evaluate(() => window.snirkel.state()), 'running', 'no key asked for');
+  assert.deepEqual(await problems(), ['snirkel: Path not found in module SNIRKEL  at address 0D2E:1F42']);
+  assert.equal(await page.state(), 'running', 'no key asked for');
   await play(page, [['x', 100]]);
-  assert.equal(await page.evaluate(() => window.snirkel.state()), 'ended');
-  assert.equal(await page.textContent('#ended'), 'Game ended - tap or press any key to play again');
+  assert.equal(await page.state(), 'ended');
+  assert.equal(await page.text('#ended'), 'Game ended - tap or press any key to play again');
+});
+
 });
