@@ -143,7 +143,7 @@ export async function servePage(options = {}, onRequest = () => {}) {
 
 // --- the three engines ---
 
-// Each engine's tab gives: goto, back, evaluate(fn, arg), press(key), click(selector),
+// Each engine's tab gives: goto, back, front (the tab shown), evaluate(fn, arg), press(key), click(selector),
 // screenshot() (a PNG in device pixels) and close(); touch(steps) where the engine can.
 // What an engine cannot do is in `cannot`, each with the reason, for the tests to print.
 
@@ -154,8 +154,11 @@ async function launchChromium() {
   if (!existsSync(pagePath)) throw new Error(`no page at ${pagePath}: run "make web" first`);
   const executablePath = process.env.CHROMIUM ?? onPath(['chromium', 'chromium-browser', 'google-chrome']);
   if (!executablePath) return { skip: 'no Chromium on PATH (scripts/install-deps.sh web)' };
-  // playwright passes --no-sandbox itself when run as root.
-  const browser = await chromium.launch({ executablePath, args: kChromiumArgs });
+  // playwright passes --no-sandbox itself when run as root. The back/forward cache stays
+  // on, as in a player's browser.
+  const browser = await chromium.launch({
+    executablePath, args: kChromiumArgs, ignoreDefaultArgs: ['--disable-back-forward-cache'],
+  });
   return {
     name: 'chromium',
     cannot: {},
@@ -167,7 +170,8 @@ async function launchChromium() {
       });
       const tab = (page) => ({
         goto: (url) => page.goto(url),
-        back: () => page.goBack(),
+        back: () => page.goBack({ waitUntil: 'commit' }),
+        front: () => page.bringToFront(),
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         press: (key) => page.keyboard.press(key),
         click: (selector) => page.click(selector),
@@ -229,7 +233,10 @@ async function launchFirefox() {
         await page.setViewport({ ...viewport, deviceScaleFactor });
         return {
           goto: (url) => page.goto(url),
-          back: () => page.goBack(),
+          // Puppeteer would wait for a load, which a page from the back/forward cache never
+          // has: the history goes back, and the test waits for what it wants to see.
+          back: () => page.evaluate(() => { history.back(); }),
+          front: () => page.bringToFront(),
           evaluate: (fn, arg) => page.evaluate(fn, arg),
           press: (key) => pressChord(page.keyboard, key),
           click: (selector) => page.click(selector),
@@ -328,7 +335,8 @@ async function launchWebKit() {
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, path, body) => {
     const response = await fetch(base + path, {
-      method, headers: { 'content-type': 'application/json' }, body: body && JSON.stringify(body),
+      method, headers: { 'content-type': 'application/json' },
+      body: method === 'POST' ? JSON.stringify(body ?? {}) : undefined,
     });
     const { value } = await response.json();
     if (value?.error) throw new Error(`WebDriver ${path}: ${value.error}: ${value.message}`);
@@ -370,6 +378,8 @@ async function launchWebKit() {
           handle,
           goto: (url) => on('POST', '/url', { url }),
           back: () => on('POST', '/back'),
+          // Switching to the tab's window is what WebDriver has for showing it.
+          front: () => on('GET', '/title').then(() => {}),
           async evaluate(fn, arg) {
             const answer = await on('POST', '/execute/async', {
               script: `const done = arguments[arguments.length - 1];
@@ -484,7 +494,11 @@ export function cannot(t, launched, what) {
 export async function waitFor(tab, what, test, { millis = 30_000, arg } = {}) {
   const until = Date.now() + millis;
   for (;;) {
-    const value = await tab.evaluate(test, arg);
+    // Asked while the tab goes from one page to another, the engine may fail to answer.
+    const value = await tab.evaluate(test, arg).catch((error) => {
+      if (Date.now() > until) throw error;
+      return null;
+    });
     if (value) return value;
     if (Date.now() > until) throw new Error(`waited ${millis} ms for ${what}`);
     await sleep(20);
