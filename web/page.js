@@ -16,8 +16,11 @@ var SnirkelPage = (() => {
   const kPeak = 0.2;
   const kRampSeconds = 0.0015;
   // A running audio context costs about a percent of a core even in silence, so it sleeps
-  // between tones; waking it takes a few milliseconds.
+  // where no tone can come, after the last tone has had time to end.
   const kAudioRestMillis = 1000;
+  // A context not running this long after it was asked to is taken as one that never will
+  // (no sound server): the game plays on silent, and the page says so.
+  const kSoundStartMillis = 3000;
   const kPictureWidth = 640;
   const kPictureHeight = 480;
   // How often a pad in play is read: once a display frame.
@@ -50,6 +53,11 @@ var SnirkelPage = (() => {
   let audio = null;
   let tone = null;
   let audioRest = null;
+  let soundWanted = false;
+  let resuming = false;
+  let soundStartTimer = null;
+  let ranSinceAsked = false;
+  const notices = {storage: '', sound: ''};
   let picture = null;
   let readyMillis = null;
   let startedMillis = null;
@@ -57,6 +65,11 @@ var SnirkelPage = (() => {
   let syncedPasses = -1;
 
   function say(text) { notice.textContent = text; }
+
+  function tell(what, text) {
+    notices[what] = text;
+    say([notices.storage, notices.sound].filter(Boolean).join(' '));
+  }
 
   // --- drive C: in the page's storage ---
 
@@ -265,9 +278,54 @@ var SnirkelPage = (() => {
 
   // --- the tone ---
 
+  // The context runs while a level is in play, as the game tells: a tone may come at any
+  // step then, and a context woken for it starts late (up to two seconds in some browsers,
+  // and the first wake-up can stall the audio clock). It sleeps on the title, the menus, the
+  // end screens and a hidden page. Nothing waits on it: one that never starts leaves the
+  // game playing silent.
+  function keepSound() {
+    if (!audio) return;
+    const wanted = state === 'running' && !document.hidden && Module._snirkel_in_play();
+    if (wanted === soundWanted) return;
+    soundWanted = wanted;
+    if (wanted) {
+      wakeSound();
+    } else if (document.hidden) {
+      clearTimeout(audioRest);
+      audio.suspend();
+    } else if (!tone) {
+      restAudioSoon();
+    }
+  }
+
+  function wakeSound() {
+    clearTimeout(audioRest);
+    audioRest = null;
+    if (audio.state === 'running') return;
+    if (soundStartTimer === null && !notices.sound) {
+      ranSinceAsked = false;
+      soundStartTimer = setTimeout(() => {
+        soundStartTimer = null;
+        if (!ranSinceAsked) tell('sound', 'No sound (the browser\'s audio does not start); playing silent.');
+      }, kSoundStartMillis);
+    }
+    if (!resuming) {
+      resuming = true;
+      audio.resume().then(() => { resuming = false; }, () => { resuming = false; });
+    }
+  }
+
+  function onSoundState() {
+    if (audio.state !== 'running') return;
+    ranSinceAsked = true;
+    clearTimeout(soundStartTimer);
+    soundStartTimer = null;
+    tell('sound', '');
+  }
+
   function restAudioSoon() {
     clearTimeout(audioRest);
-    audioRest = setTimeout(() => { if (!tone) audio.suspend(); }, kAudioRestMillis);
+    audioRest = setTimeout(() => { if (!tone && !soundWanted) audio.suspend(); }, kAudioRestMillis);
   }
 
   function stopTune() {
@@ -278,15 +336,14 @@ var SnirkelPage = (() => {
     tone.gain.gain.linearRampToValueAtTime(0, now + kRampSeconds);
     tone.oscillator.stop(now + kRampSeconds);
     tone = null;
-    restAudioSoon();
+    if (!soundWanted) restAudioSoon();
   }
 
   // segments: frequency (0 for silence) and seconds, in turn.
   function startTune(segments) {
     if (!audio) return;
     stopTune();
-    clearTimeout(audioRest);
-    audio.resume();
+    wakeSound();
     const oscillator = audio.createOscillator();
     const gain = audio.createGain();
     oscillator.type = 'square';
@@ -312,7 +369,7 @@ var SnirkelPage = (() => {
     oscillator.onended = () => {
       if (tone !== playing) return;
       tone = null;
-      restAudioSoon();
+      if (!soundWanted) restAudioSoon();
     };
     tone = playing;
   }
@@ -329,6 +386,7 @@ var SnirkelPage = (() => {
     cancelWake();
     if (wake === kEnded) {
       state = 'ended';
+      keepSound();
       stopTune();
       endedLine.textContent = 'Game ended - tap or press any key to play again';
       syncDrive();
@@ -336,6 +394,7 @@ var SnirkelPage = (() => {
       return false;
     }
     syncSoon();
+    keepSound();
     // A hidden page stops the machine; it goes on where it stood when shown again.
     if (document.hidden) return true;
     let at = wake === kOnlyOnInput ? Infinity : wake;
@@ -412,14 +471,17 @@ var SnirkelPage = (() => {
     startButton.hidden = true;
     canvas.focus();
     run();
-    // Made inside the click or key press, so that the browser lets it sound.
+    // Made inside the click or key press, so that the browser lets it sound; it sleeps
+    // until a level is in play.
     try {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
       audio = new AudioContextClass();
-      audio.resume().then(() => { if (!tone) restAudioSoon(); });
+      audio.addEventListener('statechange', onSoundState);
+      wakeSound();
+      restAudioSoon();
     } catch (e) {
       audio = null;
-      console.warn('snirkel: no sound:', e);
+      tell('sound', 'No sound (the browser has no Web Audio); playing silent.');
     }
   }
 
@@ -503,6 +565,7 @@ var SnirkelPage = (() => {
     if (document.hidden) {
       Module._snirkel_pause();
       cancelWake();
+      keepSound();
       syncDrive();
       return;
     }
@@ -513,9 +576,9 @@ var SnirkelPage = (() => {
   function ready() {
     if (state === 'failed') return;
     state = 'ready';
-    say(storage === 'indexeddb'
-            ? ''
-            : 'The page storage is refused: drive C: lives in memory and is lost with the page.');
+    tell('storage', storage === 'indexeddb'
+                        ? ''
+                        : 'The page storage is refused: drive C: lives in memory and is lost with the page.');
     startButton.hidden = false;
     startButton.focus();
     readyMillis = performance.now();
@@ -568,6 +631,7 @@ var SnirkelPage = (() => {
     checkpointPath: () => UTF8ToString(Module._snirkel_checkpoint_path()),
     routine: () => UTF8ToString(Module._snirkel_routine()),
     storage: () => storage,
+    sound: () => (audio ? audio.state : 'none'),
     state: () => state,
     readyMillis: () => readyMillis,
     startedMillis: () => startedMillis,
