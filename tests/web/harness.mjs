@@ -351,8 +351,8 @@ async function launchWebKit() {
   return {
     name: 'webkit',
     cannot: {
-      phone: 'WebKitGTK has no phone emulation nor touch input over WebDriver',
-      touch: 'WebKitGTK gives no touch input over WebDriver',
+      phone: 'WebKitGTK has no phone emulation over WebDriver',
+      touch: 'WebKitGTK\'s WebDriver takes touch actions, but the page gets no touch events from them',
       ratio: 'WebKitGTK sets no device pixel ratio over WebDriver: ratio 1 only',
       narrow: 'MiniBrowser\'s window is at least 447 CSS pixels wide',
     },
