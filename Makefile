@@ -32,7 +32,8 @@ goldens:
 	SNIRKEL_UPDATE_GOLDENS=1 build/release/snirkel_tests --gtest_filter='Golden.*:ReplayRegression*'
 	git status --short tests/golden tests/replays
 
-# The browser page (build/web/snirkel.html) and its tests in a headless Chromium.
+# The browser page (build/web/snirkel.html) and its tests in Chromium, Firefox and WebKit.
+# The npm packages drive the system's browsers and never download one of their own.
 .PHONY: web test-web
 web:
 	scripts/install-deps.sh web
@@ -42,7 +43,7 @@ web:
 test-web: web
 	cmake --preset play
 	cmake --build --preset play --target snirkel_web_replay
-	cd tests/web && npm ci --no-audit --no-fund && npm test
+	cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund && npm test
 
 # The Windows program, cross-built with mingw-w64: build/windows/snirkel.exe and
 # build/windows/snirkel-VERSION-windows-x64.zip; its tests run under Wine.

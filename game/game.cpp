@@ -36,6 +36,24 @@ const char* RoutineName(Routine routine) {
   return "?";
 }
 
+bool InPlay(Routine routine) {
+  switch (routine) {
+    case Routine::PlaceFood:
+    case Routine::DrawLevel:
+    case Routine::AwaitFirstKey:
+    case Routine::MainLoop:
+    case Routine::StepRight:
+    case Routine::StepLeft:
+    case Routine::StepUp:
+    case Routine::StepDown:
+    case Routine::AdvanceTail:
+    case Routine::EatFood:
+      return true;
+    default:
+      return false;
+  }
+}
+
 Routine Game::Dispatch(Routine routine) {
   switch (routine) {
     // clang-format off

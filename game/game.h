@@ -45,6 +45,10 @@ enum class Routine : std::uint8_t {
 
 const char* RoutineName(Routine routine);
 
+// Whether a level is being played, from its food placed to the snake's end: the eating
+// tone may come at any step, so a host keeps its sound ready then.
+bool InPlay(Routine routine);
+
 class Game {
  public:
   Game(Console& console, CheckpointStore& checkpoint) : con_(console), checkpoint_(checkpoint) {}

@@ -20,9 +20,11 @@ test_packages+=(pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse
 # The Debian package: dpkg-buildpackage, debhelper and lintian.
 deb_packages=(build-essential debhelper dpkg-dev fakeroot lintian)
 
-# The browser page and its tests: Debian's emscripten, Chromium for the tests, Node for both.
+# The browser page and its tests: Debian's emscripten, Node for both, and the three engines
+# the tests play the page in: Chromium, Firefox ESR, and WebKitGTK's MiniBrowser through its
+# WebDriver (which brings the WebKitGTK library and MiniBrowser), under Xvfb.
 # Node may come from elsewhere with npm inside it; Debian's npm is only wanted without one.
-web_packages=(emscripten chromium nodejs)
+web_packages=(emscripten chromium firefox-esr webkit2gtk-driver xvfb nodejs)
 command -v npm >/dev/null 2>&1 || web_packages+=(npm)
 
 # The Windows program: Debian's mingw-w64 and the tools that fetch and unpack Debian's

@@ -16,8 +16,11 @@ var SnirkelPage = (() => {
   const kPeak = 0.2;
   const kRampSeconds = 0.0015;
   // A running audio context costs about a percent of a core even in silence, so it sleeps
-  // between tones; waking it takes a few milliseconds.
+  // where no tone can come, after the last tone has had time to end.
   const kAudioRestMillis = 1000;
+  // A context not running this long after it was asked to is taken as one that never will
+  // (no sound server): the game plays on silent, and the page says so.
+  const kSoundStartMillis = 3000;
   const kPictureWidth = 640;
   const kPictureHeight = 480;
   // How often a pad in play is read: once a display frame.
@@ -50,17 +53,79 @@ var SnirkelPage = (() => {
   let audio = null;
   let tone = null;
   let audioRest = null;
+  let soundWanted = false;
+  let resuming = false;
+  let soundStartTimer = null;
+  let ranSinceAsked = false;
+  const notices = {storage: '', sound: ''};
   let picture = null;
   let readyMillis = null;
   let startedMillis = null;
   let firstPictureMillis = null;
-  let lastSync = Promise.resolve();
-  let queuedSync = null;
   let syncedPasses = -1;
 
   function say(text) { notice.textContent = text; }
 
+  function tell(what, text) {
+    notices[what] = text;
+    say([notices.storage, notices.sound].filter(Boolean).join(' '));
+  }
+
   // --- drive C: in the page's storage ---
+
+  // The page's own connection to the database IDBFS keeps drive C: in: null while closed
+  // (the page left, or another page asked for a new version of the database).
+  let database = null;
+  let opening = null;
+  // Counts the closes, so that an open that was under way at one is let go.
+  let closes = 0;
+
+  function forgetDatabase() {
+    if (database) database.close();
+    database = null;
+    opening = null;
+    ++closes;
+    delete IDBFS.dbs[kDriveRoot];
+  }
+
+  // Opens the database as IDBFS would, and lends IDBFS the connection. Another page's new
+  // version closes it rather than waiting on this one; one that blocks this open is waited
+  // on only as long as the load waits for storage.
+  function openDatabase() {
+    if (database) return Promise.resolve(database);
+    if (opening) return opening;
+    const at = closes;
+    opening = new Promise((resolve, reject) => {
+      const request = indexedDB.open(kDriveRoot, IDBFS.DB_VERSION);
+      request.onupgradeneeded = () => {
+        const store = request.result.objectStoreNames.contains(IDBFS.DB_STORE_NAME)
+                          ? request.transaction.objectStore(IDBFS.DB_STORE_NAME)
+                          : request.result.createObjectStore(IDBFS.DB_STORE_NAME);
+        if (!store.indexNames.contains('timestamp')) {
+          store.createIndex('timestamp', 'timestamp', {unique: false});
+        }
+      };
+      request.onsuccess = () => {
+        const opened = request.result;
+        opened.onversionchange = () => { if (database === opened) forgetDatabase(); else opened.close(); };
+        // Left meanwhile: the page that comes back opens it again.
+        if (at !== closes) {
+          opened.close();
+          reject(new Error('the page was left'));
+          return;
+        }
+        database = opened;
+        IDBFS.dbs[kDriveRoot] = opened;
+        resolve(opened);
+      };
+      request.onerror = (event) => {
+        event.preventDefault();
+        if (at === closes) opening = null;
+        reject(request.error);
+      };
+    });
+    return opening;
+  }
 
   function mountDrive() {
     FS.mkdir(kDriveRoot);
@@ -70,6 +135,7 @@ var SnirkelPage = (() => {
       settled = true;
       if (error) {
         try { FS.unmount(kDriveRoot); } catch (e) { /* never mounted */ }
+        forgetDatabase();
         storage = 'memory';
       } else {
         storage = 'indexeddb';
@@ -79,28 +145,81 @@ var SnirkelPage = (() => {
     addRunDependency('snirkel-drive');
     try {
       FS.mount(IDBFS, {}, kDriveRoot);
-      FS.syncfs(true, settle);
+      openDatabase().then(() => FS.syncfs(true, (error) => {
+        if (!error) storedPaths = new Set(drivePaths());
+        settle(error);
+      }), settle);
       setTimeout(() => settle(new Error('the page storage did not answer')), kStorageWaitMillis);
     } catch (e) {
       settle(e);
     }
   }
 
-  // Writes drive C: to IndexedDB. The promise settles after a write that began after the
-  // call, so what the caller saw is in storage then; calls made while one waits share it.
+  // The paths of the drive as last written, or as read at the load.
+  let storedPaths = new Set();
+
+  function drivePaths() {
+    let paths = [];
+    IDBFS.getLocalSet({mountpoint: kDriveRoot}, (error, local) => {
+      if (error) throw error;
+      paths = Object.keys(local.entries);
+    });
+    return paths;
+  }
+
+  // The whole drive (a few small files) in one transaction, made and committed at once:
+  // nothing of it waits on a callback of the page's, so a page frozen right after (hidden,
+  // or kept in the back/forward cache on leaving) holds no write open that other pages'
+  // reads would wait behind. Each file is put whole and only files gone are deleted: an
+  // engine that lets others read what a frozen page's write has done so far shows them
+  // every file, of one write or the other.
+  function writeDrive(opened) {
+    const transaction = opened.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+    const paths = drivePaths();
+    for (const path of paths) {
+      IDBFS.loadLocalEntry(path, (error, entry) => {
+        if (error) throw error;
+        store.put(entry, path);
+      });
+    }
+    const now = new Set(paths);
+    for (const path of storedPaths) {
+      if (!now.has(path)) store.delete(path);
+    }
+    storedPaths = now;
+    if (transaction.commit) transaction.commit();
+    return new Promise((resolve, reject) => {
+      transaction.oncomplete = resolve;
+      transaction.onabort = () => reject(transaction.error ?? new Error('the write was cut off'));
+    });
+  }
+
+  // Writes drive C: to IndexedDB as it is now; the promise settles once it is stored.
   function syncDrive() {
     if (storage !== 'indexeddb') return Promise.resolve();
-    if (!queuedSync) {
-      queuedSync = lastSync.then(() => {
-        queuedSync = null;
-        return new Promise((resolve) => FS.syncfs(false, (error) => {
-          if (error) console.error('snirkel: cannot keep drive C: in the page storage:', error);
-          resolve();
-        }));
-      });
-      lastSync = queuedSync;
-    }
-    return queuedSync;
+    const written = database ? writeDrive(database) : openDatabase().then(writeDrive);
+    return written.catch((error) => {
+      console.error('snirkel: cannot keep drive C: in the page storage:', String(error));
+    });
+  }
+
+  // Leaving, or frozen: the drive stored, and the connection closed once that is done
+  // unless the page is back by then, so that nothing of this page stands in another's way
+  // (a new version of the database) while it cannot answer.
+  let away = false;
+
+  function leave() {
+    if (storage !== 'indexeddb') return;
+    away = true;
+    // Closed at an earlier leave with nothing run since: stored then.
+    if (database) syncDrive().then(() => { if (away) forgetDatabase(); });
+  }
+
+  // Back from the back/forward cache or from being frozen: the drive goes on where it was.
+  function comeBack() {
+    away = false;
+    if (storage === 'indexeddb') openDatabase().catch(() => { /* the next write tells */ });
   }
 
   function syncIfPlayed() {
@@ -159,9 +278,54 @@ var SnirkelPage = (() => {
 
   // --- the tone ---
 
+  // The context runs while a level is in play, as the game tells: a tone may come at any
+  // step then, and a context woken for it starts late (up to two seconds in some browsers,
+  // and the first wake-up can stall the audio clock). It sleeps on the title, the menus, the
+  // end screens and a hidden page. Nothing waits on it: one that never starts leaves the
+  // game playing silent.
+  function keepSound() {
+    if (!audio) return;
+    const wanted = state === 'running' && !document.hidden && Module._snirkel_in_play();
+    if (wanted === soundWanted) return;
+    soundWanted = wanted;
+    if (wanted) {
+      wakeSound();
+    } else if (document.hidden) {
+      clearTimeout(audioRest);
+      audio.suspend();
+    } else if (!tone) {
+      restAudioSoon();
+    }
+  }
+
+  function wakeSound() {
+    clearTimeout(audioRest);
+    audioRest = null;
+    if (audio.state === 'running') return;
+    if (soundStartTimer === null && !notices.sound) {
+      ranSinceAsked = false;
+      soundStartTimer = setTimeout(() => {
+        soundStartTimer = null;
+        if (!ranSinceAsked) tell('sound', 'No sound (the browser\'s audio does not start); playing silent.');
+      }, kSoundStartMillis);
+    }
+    if (!resuming) {
+      resuming = true;
+      audio.resume().then(() => { resuming = false; }, () => { resuming = false; });
+    }
+  }
+
+  function onSoundState() {
+    if (audio.state !== 'running') return;
+    ranSinceAsked = true;
+    clearTimeout(soundStartTimer);
+    soundStartTimer = null;
+    tell('sound', '');
+  }
+
   function restAudioSoon() {
     clearTimeout(audioRest);
-    audioRest = setTimeout(() => { if (!tone) audio.suspend(); }, kAudioRestMillis);
+    audioRest = setTimeout(() => { if (!tone && !soundWanted) audio.suspend(); }, kAudioRestMillis);
   }
 
   function stopTune() {
@@ -172,15 +336,14 @@ var SnirkelPage = (() => {
     tone.gain.gain.linearRampToValueAtTime(0, now + kRampSeconds);
     tone.oscillator.stop(now + kRampSeconds);
     tone = null;
-    restAudioSoon();
+    if (!soundWanted) restAudioSoon();
   }
 
   // segments: frequency (0 for silence) and seconds, in turn.
   function startTune(segments) {
     if (!audio) return;
     stopTune();
-    clearTimeout(audioRest);
-    audio.resume();
+    wakeSound();
     const oscillator = audio.createOscillator();
     const gain = audio.createGain();
     oscillator.type = 'square';
@@ -206,7 +369,7 @@ var SnirkelPage = (() => {
     oscillator.onended = () => {
       if (tone !== playing) return;
       tone = null;
-      restAudioSoon();
+      if (!soundWanted) restAudioSoon();
     };
     tone = playing;
   }
@@ -223,6 +386,7 @@ var SnirkelPage = (() => {
     cancelWake();
     if (wake === kEnded) {
       state = 'ended';
+      keepSound();
       stopTune();
       endedLine.textContent = 'Game ended - tap or press any key to play again';
       syncDrive();
@@ -230,6 +394,7 @@ var SnirkelPage = (() => {
       return false;
     }
     syncSoon();
+    keepSound();
     // A hidden page stops the machine; it goes on where it stood when shown again.
     if (document.hidden) return true;
     let at = wake === kOnlyOnInput ? Infinity : wake;
@@ -306,14 +471,17 @@ var SnirkelPage = (() => {
     startButton.hidden = true;
     canvas.focus();
     run();
-    // Made inside the click or key press, so that the browser lets it sound.
+    // Made inside the click or key press, so that the browser lets it sound; it sleeps
+    // until a level is in play.
     try {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
       audio = new AudioContextClass();
-      audio.resume().then(() => { if (!tone) restAudioSoon(); });
+      audio.addEventListener('statechange', onSoundState);
+      wakeSound();
+      restAudioSoon();
     } catch (e) {
       audio = null;
-      console.warn('snirkel: no sound:', e);
+      tell('sound', 'No sound (the browser has no Web Audio); playing silent.');
     }
   }
 
@@ -397,6 +565,7 @@ var SnirkelPage = (() => {
     if (document.hidden) {
       Module._snirkel_pause();
       cancelWake();
+      keepSound();
       syncDrive();
       return;
     }
@@ -407,9 +576,9 @@ var SnirkelPage = (() => {
   function ready() {
     if (state === 'failed') return;
     state = 'ready';
-    say(storage === 'indexeddb'
-            ? ''
-            : 'The page storage is refused: drive C: lives in memory and is lost with the page.');
+    tell('storage', storage === 'indexeddb'
+                        ? ''
+                        : 'The page storage is refused: drive C: lives in memory and is lost with the page.');
     startButton.hidden = false;
     startButton.focus();
     readyMillis = performance.now();
@@ -440,7 +609,10 @@ var SnirkelPage = (() => {
   window.addEventListener('keydown', onKeyDown);
   watchTouch();
   document.addEventListener('visibilitychange', onVisibilityChange);
-  window.addEventListener('pagehide', () => syncDrive());
+  window.addEventListener('pagehide', leave);
+  window.addEventListener('pageshow', (event) => { if (event.persisted) comeBack(); });
+  document.addEventListener('freeze', leave);
+  document.addEventListener('resume', comeBack);
   startButton.addEventListener('click', start);
   replayLink.addEventListener('click', downloadReplay);
   // A touch on the link is the link's, not a tap on the game.
@@ -459,6 +631,7 @@ var SnirkelPage = (() => {
     checkpointPath: () => UTF8ToString(Module._snirkel_checkpoint_path()),
     routine: () => UTF8ToString(Module._snirkel_routine()),
     storage: () => storage,
+    sound: () => (audio ? audio.state : 'none'),
     state: () => state,
     readyMillis: () => readyMillis,
     startedMillis: () => startedMillis,

@@ -1,28 +1,41 @@
-// What the browser tests share: Chromium from the system, the page, the native replay.
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+// What the browser tests share: the three engines from the system's packages behind one small
+// API, the page with a clock of the test's own, the native replay.
+//   Chromium through playwright-core; Firefox ESR through puppeteer-core over WebDriver BiDi;
+//   WebKitGTK's MiniBrowser through WebKitWebDriver (plain WebDriver over HTTP) under Xvfb.
+// SNIRKEL_WEB_ENGINES=chromium,firefox,webkit picks some; CHROMIUM, FIREFOX, WEBKIT_WEBDRIVER
+// and MINIBROWSER name the programs when they are not on PATH or where Debian puts them.
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { createServer as createNetServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
+import { after, afterEach, before, describe } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { inflateSync } from 'node:zlib';
 
 import { chromium } from 'playwright-core';
+import puppeteer from 'puppeteer-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const buildDir = resolve(process.env.SNIRKEL_WEB_BUILD ?? join(here, '../../build/web'));
 export const pagePath = join(buildDir, 'snirkel.html');
-export const pageUrl = pathToFileURL(pagePath).href;
 // The native build's, the same game and console code compiled for this machine.
 const replayTool = resolve(process.env.SNIRKEL_REPLAY_TOOL ?? join(here, '../../build/play/snirkel_web_replay'));
 
 export const kWidth = 640;
 export const kHeight = 480;
-// A start time far from midnight, so that the clock never wraps during a test.
-export const kStartTime = new Date(2025, 0, 6, 9, 30, 0);
+// A time far from midnight, so that the clock never wraps during a test.
+export const kStartTime = new Date(2025, 0, 6, 9, 31, 0);
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+export const kEngines = ['chromium', 'firefox', 'webkit'];
+
+function onPath(names) {
+  for (const name of names) {
+    if (name.startsWith('/')) {
+      if (existsSync(name)) return name;
+      continue;
+    }
     try {
       return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
     } catch {
@@ -32,44 +45,517 @@ function findChromium() {
   return null;
 }
 
-// The browser, or the reason there is none: the tests skip only when Chromium cannot start.
-export async function launchBrowser() {
+const sleep = (millis) => new Promise((resolve) => setTimeout(resolve, millis));
+
+// --- the page's own clock ---
+
+// Put in the page before its scripts: Date, performance.now and the timers move only when the
+// test says, so pass counts are exact. Page errors and console errors are kept for the test.
+function pageClock(startMillis) {
+  const RealDate = Date;
+  let now = 1000;
+  const epoch = startMillis - now;
+  const timers = new Map();
+  let nextId = 1;
+  class FakeDate extends RealDate {
+    constructor(...given) {
+      if (given.length === 0) super(epoch + now); else super(...given);
+    }
+    static now() { return epoch + now; }
+  }
+  window.Date = FakeDate;
+  performance.now = () => now;
+  const add = (callback, delay, args, every) => {
+    const id = nextId++;
+    const wait = Math.max(0, Number(delay) || 0);
+    timers.set(id, { at: now + wait, callback, args, every: every ? Math.max(1, wait) : null });
+    return id;
+  };
+  window.setTimeout = (callback, delay, ...args) => add(callback, delay, args, false);
+  window.setInterval = (callback, delay, ...args) => add(callback, delay, args, true);
+  window.clearTimeout = window.clearInterval = (id) => { timers.delete(id); };
+  const due = (until) => {
+    let first = null;
+    for (const [id, timer] of timers) {
+      if (timer.at <= until && (!first || timer.at < first[1].at)) first = [id, timer];
+    }
+    return first;
+  };
+  const fire = async (id, timer) => {
+    if (timer.every) timer.at += timer.every; else timers.delete(id);
+    if (typeof timer.callback === 'function') timer.callback(...timer.args);
+    // What the callback's promises do next comes before the next timer.
+    for (let i = 0; i < 5; ++i) await null;
+  };
+  window.testClock = {
+    async runFor(millis) {
+      const until = now + millis;
+      for (let next = due(until); next; next = due(until)) {
+        now = Math.max(now, next[1].at);
+        await fire(...next);
+      }
+      now = until;
+    },
+    // Time jumps; each timer then due fires once, as after a stalled page.
+    async fastForward(millis) {
+      now += millis;
+      for (const [id, timer] of [...timers].filter(([, timer]) => timer.at <= now)) {
+        if (timers.has(id)) await fire(id, timer);
+      }
+    },
+  };
+}
+
+function problemWatch() {
+  window.testProblems = [];
+  const error = console.error.bind(console);
+  console.error = (...words) => {
+    window.testProblems.push(words.map((word) => String(word)).join(' '));
+    error(...words);
+  };
+  window.addEventListener('error', (event) => window.testProblems.push(event.message));
+  window.addEventListener('unhandledrejection', (event) => window.testProblems.push(String(event.reason)));
+}
+
+// The page's HTML with the test's scripts put in before its own.
+export function pageHtml({ initScript, clock = true } = {}) {
+  const scripts = [`(${problemWatch})();`];
+  if (clock) scripts.push(`(${pageClock})(${kStartTime.getTime()});`);
+  if (initScript) scripts.push(`(${initScript})();`);
+  return readFileSync(pagePath, 'utf8').replace('<head>', `<head><script>${scripts.join('\n')}</script>`);
+}
+
+// The page served over HTTP, as a web site: every request is told to onRequest.
+export async function servePage(options = {}, onRequest = () => {}) {
+  const server = createServer((request, response) => {
+    onRequest(request.url);
+    if (request.url !== '/snirkel.html') {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': 'text/html' });
+    response.end(pageHtml(options));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/snirkel.html`, close: () => server.close() };
+}
+
+// --- the three engines ---
+
+// Each engine's tab gives: goto, back, front (the tab shown), evaluate(fn, arg), press(key), click(selector),
+// screenshot() (a PNG in device pixels) and close(); touch(steps) where the engine can.
+// What an engine cannot do is in `cannot`, each with the reason, for the tests to print.
+
+const kChromiumArgs = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                       '--disable-component-update', '--disable-sync'];
+
+async function launchChromium() {
   if (!existsSync(pagePath)) throw new Error(`no page at ${pagePath}: run "make web" first`);
-  const executablePath = findChromium();
+  const executablePath = process.env.CHROMIUM ?? onPath(['chromium', 'chromium-browser', 'google-chrome']);
   if (!executablePath) return { skip: 'no Chromium on PATH (scripts/install-deps.sh web)' };
-  try {
-    const browser = await chromium.launch({
-      executablePath,
-      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-             '--disable-component-update', '--disable-sync'],
-    });
-    return { browser };
-  } catch (error) {
-    return { skip: `Chromium (${executablePath}) cannot start: ${error.message.split('\n')[0]}` };
+  // playwright passes --no-sandbox itself when run as root. The back/forward cache stays
+  // on, as in a player's browser.
+  const browser = await chromium.launch({
+    executablePath, args: kChromiumArgs, ignoreDefaultArgs: ['--disable-back-forward-cache'],
+  });
+  return {
+    name: 'chromium',
+    cannot: {},
+    viewportLimit: () => null,
+    browser,
+    async newWindow({ viewport, deviceScaleFactor, phone }) {
+      const context = await browser.newContext({
+        viewport, deviceScaleFactor, hasTouch: Boolean(phone), isMobile: Boolean(phone),
+      });
+      const tab = (page) => ({
+        goto: (url) => page.goto(url),
+        back: () => page.goBack({ waitUntil: 'commit' }),
+        front: () => page.bringToFront(),
+        evaluate: (fn, arg) => page.evaluate(fn, arg),
+        press: (key) => page.keyboard.press(key),
+        click: (selector) => page.click(selector),
+        screenshot: () => page.screenshot({ scale: 'device' }),
+        // Fingers through the browser's own input pipeline, as a touch screen gives them.
+        async touch(steps) {
+          const cdp = await context.newCDPSession(page);
+          let down = 0;
+          for (const points of steps) {
+            if (typeof points === 'number') {
+              await sleep(points);
+              continue;
+            }
+            const touchPoints = points.map(([x, y], id) => ({ x, y, id }));
+            const type = points.length === 0 ? 'touchEnd' : points.length > down ? 'touchStart' : 'touchMove';
+            await cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+            down = points.length;
+          }
+          await cdp.detach();
+        },
+        close: () => page.close(),
+      });
+      return { tab: tab(await context.newPage()), newTab: async () => tab(await context.newPage()),
+               close: () => context.close() };
+    },
+    close: () => browser.close(),
+  };
+}
+
+// Puppeteer's names of the modifier keys in a chord such as "Shift+A".
+async function pressChord(keyboard, chord) {
+  const keys = chord.length > 1 ? chord.split('+') : [chord];
+  const main = keys.pop();
+  for (const key of keys) await keyboard.down(key);
+  await keyboard.press(main);
+  for (const key of keys.reverse()) await keyboard.up(key);
+}
+
+async function launchFirefox() {
+  if (!existsSync(pagePath)) throw new Error(`no page at ${pagePath}: run "make web" first`);
+  const executablePath = process.env.FIREFOX ?? onPath(['firefox-esr', 'firefox']);
+  if (!executablePath) return { skip: 'no Firefox on PATH (scripts/install-deps.sh web)' };
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath, headless: true,
+    // Touch events as a touch screen gives them, for the touch tests.
+    extraPrefsFirefox: { 'dom.w3c_touch_events.enabled': 1 },
+  });
+  return {
+    name: 'firefox',
+    cannot: {
+      phone: 'Firefox has no phone emulation over WebDriver BiDi: the phone viewport on a desktop page',
+    },
+    viewportLimit: () => null,
+    browser,
+    async newWindow({ viewport, deviceScaleFactor }) {
+      const context = await browser.createBrowserContext();
+      const tab = async () => {
+        const page = await context.newPage();
+        await page.setViewport({ ...viewport, deviceScaleFactor });
+        return {
+          goto: (url) => page.goto(url),
+          // Puppeteer would wait for a load, which a page from the back/forward cache never
+          // has: the history goes back, and the test waits for what it wants to see.
+          back: () => page.evaluate(() => { history.back(); }),
+          front: () => page.bringToFront(),
+          evaluate: (fn, arg) => page.evaluate(fn, arg),
+          press: (key) => pressChord(page.keyboard, key),
+          click: (selector) => page.click(selector),
+          screenshot: async () => Buffer.from(await page.screenshot()),
+          // Each step the places of the fingers down then: a finger is the nth in the list.
+          async touch(steps) {
+            const fingers = [];
+            for (const points of steps) {
+              if (typeof points === 'number') {
+                await sleep(points);
+                continue;
+              }
+              for (const [i, [x, y]] of points.entries()) {
+                if (fingers[i]) await fingers[i].move(x, y);
+                else fingers[i] = await page.touchscreen.touchStart(x, y);
+              }
+              while (fingers.length > points.length) await fingers.pop().end();
+            }
+          },
+          close: () => page.close(),
+        };
+      };
+      return { tab: await tab(), newTab: tab, close: () => context.close() };
+    },
+    close: () => browser.close(),
+  };
+}
+
+const freePort = () => new Promise((resolve, reject) => {
+  const server = createNetServer();
+  server.on('error', reject);
+  server.listen(0, '127.0.0.1', () => {
+    const { port } = server.address();
+    server.close(() => resolve(port));
+  });
+});
+
+// Waits for a program to come up, as `ready` tells; fails with what it said if it ended.
+async function started(child, what, ready) {
+  let said = '';
+  child.stderr?.on('data', (data) => { said += data; });
+  for (let tries = 0; tries < 200; ++tries) {
+    if (child.exitCode !== null) throw new Error(`${what} ended: ${said.trim()}`);
+    if (await ready()) return;
+    await sleep(50);
+  }
+  throw new Error(`${what} did not come up: ${said.trim()}`);
+}
+
+// The X server for MiniBrowser: a display of its own, as the window tests start theirs.
+async function startXvfb() {
+  const xvfb = onPath(['Xvfb']);
+  if (!xvfb) return { skip: 'no Xvfb (scripts/install-deps.sh test)' };
+  for (let display = 90 + (process.pid % 60); ; ++display) {
+    if (existsSync(`/tmp/.X11-unix/X${display}`) || existsSync(`/tmp/.X${display}-lock`)) continue;
+    const child = spawn(xvfb, [`:${display}`, '-screen', '0', '3840x2400x24', '-nolisten', 'tcp'],
+                        { stdio: ['ignore', 'ignore', 'pipe'] });
+    await started(child, 'Xvfb', () => existsSync(`/tmp/.X11-unix/X${display}`));
+    return { display: `:${display}`, stop: () => child.kill() };
   }
 }
 
-// A page on the fake clock, which moves only when the test says: the passes are then exact.
-// `phone`: a touch screen, and the page laid out as a phone's browser does.
-export async function openPage(browser, { initScript, viewport, deviceScaleFactor, url, phone } = {}) {
-  const context = await browser.newContext({
-    viewport: viewport ?? { width: 1280, height: 720 },
-    deviceScaleFactor: deviceScaleFactor ?? 1,
-    hasTouch: Boolean(phone),
-    isMobile: Boolean(phone),
+// The WebDriver keys for the key names the tests use.
+const kWebDriverKeys = {
+  Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009',
+  Alt: '\uE00A', Escape: '\uE00C', PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010',
+  Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015',
+  Insert: '\uE016', Delete: '\uE017', Meta: '\uE03D',
+  ...Object.fromEntries(Array.from({ length: 12 }, (_, i) => [`F${i + 1}`, String.fromCharCode(0xE031 + i)])),
+};
+
+// Where Debian's WebKitGTK libraries keep MiniBrowser, for any architecture and API version.
+function debianMiniBrowsers() {
+  const found = [];
+  for (const lib of readdirSync('/usr/lib', { withFileTypes: true })) {
+    if (!lib.isDirectory()) continue;
+    for (const api of ['webkit2gtk-4.1', 'webkitgtk-6.0', 'webkit2gtk-4.0']) found.push(`/usr/lib/${lib.name}/${api}/MiniBrowser`);
+  }
+  return found;
+}
+
+// The narrowest MiniBrowser's window becomes, its toolbar's width.
+const kMiniBrowserWidth = 447;
+
+async function launchWebKit() {
+  if (!existsSync(pagePath)) throw new Error(`no page at ${pagePath}: run "make web" first`);
+  const driver = process.env.WEBKIT_WEBDRIVER ?? onPath(['WebKitWebDriver']);
+  const binary = process.env.MINIBROWSER ?? onPath(['MiniBrowser', ...debianMiniBrowsers()]);
+  if (!driver || !binary) return { skip: 'no WebKitWebDriver or MiniBrowser (scripts/install-deps.sh web)' };
+  const x = await startXvfb();
+  if (x.skip) return x;
+  const port = await freePort();
+  const child = spawn(driver, [`--port=${port}`], {
+    env: { ...process.env, DISPLAY: x.display, WAYLAND_DISPLAY: '' }, stdio: ['ignore', 'ignore', 'pipe'],
   });
-  if (initScript) await context.addInitScript(initScript);
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(message.text());
+  const base = `http://127.0.0.1:${port}`;
+  const call = async (method, path, body) => {
+    const response = await fetch(base + path, {
+      method, headers: { 'content-type': 'application/json' },
+      body: method === 'POST' ? JSON.stringify(body ?? {}) : undefined,
+    });
+    const { value } = await response.json();
+    if (value?.error) throw new Error(`WebDriver ${path}: ${value.error}: ${value.message}`);
+    return value;
+  };
+  try {
+    await started(child, 'WebKitWebDriver', () => fetch(`${base}/status`).then((r) => r.ok, () => false));
+  } catch (error) {
+    x.stop();
+    throw error;
+  }
+  return {
+    name: 'webkit',
+    cannot: {
+      phone: 'WebKitGTK has no phone emulation over WebDriver',
+      touch: 'WebKitGTK\'s WebDriver takes touch actions, but the page gets no touch events from them',
+      ratio: 'WebKitGTK sets no device pixel ratio over WebDriver: ratio 1 only',
+      narrow: 'MiniBrowser\'s window is at least 447 CSS pixels wide',
+    },
+    // Why this viewport cannot be had, or null.
+    viewportLimit: ({ width }, ratio) => (ratio !== 1 ? 'ratio' : width < kMiniBrowserWidth ? 'narrow' : null),
+    // Each window a session of its own, with storage of its own.
+    async newWindow({ viewport }) {
+      const { sessionId } = await call('POST', '/session', {
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } } },
+      });
+      const session = `/session/${sessionId}`;
+      let current = await call('GET', `${session}/window`);
+      const tab = (handle) => {
+        const on = async (method, path, body) => {
+          if (current !== handle) {
+            await call('POST', `${session}/window`, { handle });
+            current = handle;
+          }
+          return call(method, session + path, body);
+        };
+        const keys = (actions) => on('POST', '/actions', { actions: [{ type: 'key', id: 'keys', actions }] });
+        return {
+          handle,
+          goto: (url) => on('POST', '/url', { url }),
+          back: () => on('POST', '/back'),
+          // Switching to the tab's window is what WebDriver has for showing it.
+          front: () => on('GET', '/title').then(() => {}),
+          async evaluate(fn, arg) {
+            const answer = await on('POST', '/execute/async', {
+              script: `const done = arguments[arguments.length - 1];
+                       Promise.resolve().then(() => (${fn})(arguments[0]))
+                         .then((value) => done({ value }), (error) => done({ error: String(error && error.stack || error) }));`,
+              args: [arg ?? null],
+            });
+            if (answer.error) throw new Error(answer.error);
+            return answer.value;
+          },
+          press(chord) {
+            const names = chord.length > 1 ? chord.split('+') : [chord];
+            const codes = names.map((name) => kWebDriverKeys[name] ?? name);
+            const main = codes.pop();
+            return keys([...codes.map((value) => ({ type: 'keyDown', value })),
+                         { type: 'keyDown', value: main }, { type: 'keyUp', value: main },
+                         ...codes.reverse().map((value) => ({ type: 'keyUp', value }))]);
+          },
+          async click(selector) {
+            const element = await on('POST', '/element', { using: 'css selector', value: selector });
+            await on('POST', `/element/${Object.values(element)[0]}/click`, {});
+          },
+          screenshot: async () => Buffer.from(await on('GET', '/screenshot'), 'base64'),
+          close: () => on('DELETE', '/window'),
+        };
+      };
+      // The window's size for this viewport: the viewport plus MiniBrowser's own bars.
+      const first = tab(current);
+      const size = viewport ?? { width: 1280, height: 720 };
+      await call('POST', `${session}/window/rect`, size);
+      const [innerWidth, innerHeight] = await first.evaluate(() => [innerWidth, innerHeight]);
+      await call('POST', `${session}/window/rect`, {
+        width: size.width * 2 - innerWidth, height: size.height * 2 - innerHeight,
+      });
+      return {
+        tab: first,
+        async newTab() {
+          const { handle } = await call('POST', `${session}/window/new`, { type: 'tab' });
+          return tab(handle);
+        },
+        close: () => call('DELETE', session).catch(() => {}),
+      };
+    },
+    async close() {
+      child.kill();
+      await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once('exit', resolve)));
+      x.stop();
+    },
+  };
+}
+
+const kLaunchers = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit };
+
+// The engines the tests run in: all three unless SNIRKEL_WEB_ENGINES says.
+export function engines() {
+  const wanted = (process.env.SNIRKEL_WEB_ENGINES ?? kEngines.join(',')).split(',').filter(Boolean);
+  for (const name of wanted) {
+    if (!kLaunchers[name]) throw new Error(`SNIRKEL_WEB_ENGINES: no engine "${name}" (${kEngines})`);
+  }
+  return wanted;
+}
+
+// The engine, or the reason there is none: only an engine that cannot start is skipped.
+export async function launchBrowser(name = 'chromium') {
+  try {
+    return await kLaunchers[name]();
+  } catch (error) {
+    return { skip: `${name} cannot start: ${error.message.split('\n')[0]}` };
+  }
+}
+
+// The tests of `body` once for each engine, each engine a group of its own named after it:
+// body(engine) declares them. In a test, engine.skipped(t) says why the engine is not there,
+// engine.open(options) opens the page (see openPage), closed after the test.
+export function eachEngine(body) {
+  for (const name of engines()) {
+    describe(name, () => {
+      const opened = [];
+      const engine = {
+        name,
+        launched: null,
+        skipped(t) {
+          if (!engine.launched.skip) return false;
+          t.skip(engine.launched.skip);
+          return true;
+        },
+        async open(options) {
+          const page = await openPage(engine.launched, options);
+          opened.push(page);
+          return page;
+        },
+        cannot: (t, what) => cannot(t, engine.launched, what),
+      };
+      before(async () => { engine.launched = await launchBrowser(name); });
+      afterEach(async () => {
+        for (const page of opened.splice(0)) await page.close().catch(() => {});
+      });
+      after(async () => { await engine.launched?.close?.(); });
+      body(engine);
+    });
+  }
+}
+
+// Says in the test's output what this engine cannot do of it; true if it cannot.
+export function cannot(t, launched, what) {
+  const reason = launched.cannot?.[what];
+  if (reason) t.diagnostic(`${launched.name} cannot: ${reason}`);
+  return Boolean(reason);
+}
+
+// What test(arg) gives in the page once it is something, asked again until then.
+export async function waitFor(tab, what, test, { millis = 30_000, arg } = {}) {
+  const until = Date.now() + millis;
+  for (;;) {
+    // Asked while the tab goes from one page to another, the engine may fail to answer.
+    const value = await tab.evaluate(test, arg).catch((error) => {
+      if (Date.now() > until) throw error;
+      return null;
+    });
+    if (value) return value;
+    if (Date.now() > until) throw new Error(`waited ${millis} ms for ${what}`);
+    await sleep(20);
+  }
+}
+
+export const startShown = (tab) =>
+  waitFor(tab, 'the start button', () => Boolean(document.querySelector('#start:not([hidden])')));
+
+// A tab with the page on the test's clock, which moves only when the test says: the passes
+// are then exact. `url`: where the page is (the served page), else a file of it with the
+// test's scripts. `clock: false` keeps real time. `phone`: a touch screen, and the page laid
+// out as a phone's browser does (Chromium only).
+export async function openPage(launched, { initScript, viewport, deviceScaleFactor, url, phone, clock = true } = {}) {
+  const window = await launched.newWindow({
+    viewport: viewport ?? { width: 1280, height: 720 }, deviceScaleFactor: deviceScaleFactor ?? 1, phone,
   });
-  await page.clock.install({ time: kStartTime });
-  await page.goto(url ?? pageUrl);
-  await page.waitForSelector('#start:not([hidden])');
-  await page.clock.pauseAt(new Date(kStartTime.getTime() + 60_000));
-  return { context, page, problems };
+  let folder = null;
+  if (!url) {
+    folder = mkdtempSync(join(tmpdir(), 'snirkel-page-'));
+    writeFileSync(join(folder, 'snirkel.html'), pageHtml({ initScript, clock }));
+    url = pathToFileURL(join(folder, 'snirkel.html')).href;
+  }
+  const page = withHelpers(window.tab);
+  await page.goto(url);
+  await startShown(page);
+  return {
+    page,
+    window,
+    newTab: async () => withHelpers(await window.newTab()),
+    problems: () => page.evaluate(() => window.testProblems),
+    close: async () => {
+      await window.close();
+      if (folder) rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+// What the tests ask of any tab, in the page's own terms.
+function withHelpers(tab) {
+  return Object.assign(tab, {
+    clock: {
+      runFor: (millis) => tab.evaluate((millis) => window.testClock.runFor(millis), millis),
+      fastForward: (millis) => tab.evaluate((millis) => window.testClock.fastForward(millis), millis),
+    },
+    text: (selector) => tab.evaluate((selector) => document.querySelector(selector).textContent, selector),
+    visible: (selector) => tab.evaluate((selector) => {
+      const element = document.querySelector(selector);
+      return Boolean(element) && element.getClientRects().length > 0 &&
+             getComputedStyle(element).visibility !== 'hidden';
+    }, selector),
+    box: (selector) => tab.evaluate((selector) => {
+      const { x, y, width, height } = document.querySelector(selector).getBoundingClientRect();
+      return { x, y, width, height };
+    }, selector),
+    state: () => tab.evaluate(() => window.snirkel.state()),
+  });
 }
 
 export async function startGame(page) {
@@ -80,7 +566,7 @@ export async function startGame(page) {
 // Each key, then the given milliseconds of play.
 export async function play(page, steps) {
   for (const [key, millis] of steps) {
-    await page.keyboard.press(key);
+    await page.press(key);
     await page.clock.runFor(millis);
   }
 }
@@ -172,9 +658,9 @@ export function pictureDifference(actual, expected) {
 }
 
 // The page as the screen shows it, one entry per device pixel: a screenshot, read from the
-// PNG that Chromium writes (8-bit RGB or RGBA, not interlaced).
+// PNG that the engine writes (8-bit RGB or RGBA, not interlaced).
 export async function screenPixels(page) {
-  const png = await page.screenshot({ scale: 'device' });
+  const png = await page.screenshot();
   const chunks = [];
   let width = 0;
   let height = 0;

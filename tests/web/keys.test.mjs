@@ -1,12 +1,8 @@
 // Browser keys give the desktop's key texts, and the page never acts on the game's keys.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchBrowser, openPage, startGame } from './harness.mjs';
-
-let launched;
-before(async () => { launched = await launchBrowser(); });
-after(async () => { await launched?.browser?.close(); });
+import { eachEngine, startGame } from './harness.mjs';
 
 // Key pressed, the bytes the game gets (null: none), whether the page's own action is stopped.
 // Characters off the test keyboard's layout come as the key events a layout with them sends.
@@ -39,9 +35,11 @@ const kKeys = [
 
 const kArrowBytes = { '^': [0, 72], 'v': [0, 80], '<': [0, 75], '>': [0, 77] };
 
+eachEngine((engine) => {
+
 test('keys reach the game as on the desktop', { timeout: 60_000 }, async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPage(launched.browser);
+  if (engine.skipped(t)) return;
+  const { page, problems } = await engine.open();
   await startGame(page);
   // Listening after the page's own handler, to see what it decided.
   await page.evaluate(() => {
@@ -55,7 +53,7 @@ test('keys reach the game as on the desktop', { timeout: 60_000 }, async (t) => 
       await page.evaluate((key) => window.dispatchEvent(
           new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true })), key);
     } else {
-      await page.keyboard.press(key);
+      await page.press(key);
     }
     const added = await page.evaluate((from) => window.snirkel.inputRecord().slice(from), before);
     // A line "key <gap> <bytes>", or an arrow's own word and its gap.
@@ -66,18 +64,20 @@ test('keys reach the game as on the desktop', { timeout: 60_000 }, async (t) => 
     await page.clock.runFor(20);
   }
   assert.deepEqual(rows, kKeys.map(([key, bytes, prevented]) => ({ key, bytes, prevented })));
-  assert.deepEqual(problems, []);
+  assert.deepEqual(await problems(), []);
 });
 
 test('any key starts the game and is not passed on', { timeout: 60_000 }, async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  const { page } = await openPage(launched.browser);
-  assert.equal(await page.textContent('#start'), 'Tap, click or press any key to start');
-  await page.keyboard.press('Shift');
-  assert.equal(await page.evaluate(() => window.snirkel.state()), 'ready', 'Shift alone started it');
-  await page.keyboard.press('ArrowDown');
+  if (engine.skipped(t)) return;
+  const { page } = await engine.open();
+  assert.equal(await page.text('#start'), 'Tap, click or press any key to start');
+  await page.press('Shift');
+  assert.equal(await page.state(), 'ready', 'Shift alone started it');
+  await page.press('ArrowDown');
   await page.clock.runFor(100);
-  assert.equal(await page.evaluate(() => window.snirkel.state()), 'running');
+  assert.equal(await page.state(), 'running');
   assert.equal(await page.evaluate(() => window.snirkel.inputRecord()), 'snirkel replay 3\n');
   assert.equal(await page.evaluate(() => window.scrollY), 0);
+});
+
 });

@@ -3,14 +3,10 @@
 // end line in view. What the screen shows, scaled back, is the native machine's screen.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { kHeight, kWidth, launchBrowser, openPage, play, replay, screenPixels, snapshot,
+import { kHeight, kWidth, eachEngine, play, replay, screenPixels, snapshot,
          startGame } from './harness.mjs';
-
-let launched;
-before(async () => { launched = await launchBrowser(); });
-after(async () => { await launched?.browser?.close(); });
 
 // Viewport, device pixel ratio, the picture's size in device pixels. Worked out by hand: the
 // room is the viewport less the two lines under the picture (24 px each) and the footer
@@ -87,12 +83,20 @@ function wrongPixels(shown, box, expected) {
   return wrong;
 }
 
+eachEngine((engine) => {
+
 test('the whole picture at every viewport and pixel ratio', { timeout: 300_000 }, async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
+  if (engine.skipped(t)) return;
   const rows = [];
-  for (const [width, height, deviceScaleFactor, pictureWidth, pictureHeight] of kCases) {
+  // What the engine cannot be set to is said, case by case.
+  const cases = kCases.filter(([width, height, ratio]) => {
+    const limit = engine.launched.viewportLimit({ width, height }, ratio);
+    if (limit) t.diagnostic(`${engine.name} cannot: ${width}x${height} at ${ratio}: ${engine.launched.cannot[limit]}`);
+    return !limit;
+  });
+  for (const [width, height, deviceScaleFactor] of cases) {
     const name = `${width}x${height} at ${deviceScaleFactor}`;
-    const { context, page, problems } = await openPage(launched.browser, {
+    const { close, page, problems } = await engine.open({
       viewport: { width, height }, deviceScaleFactor,
     });
     const ready = await boxes(page);
@@ -108,7 +112,7 @@ test('the whole picture at every viewport and pixel ratio', { timeout: 300_000 }
 
     // Down into the border, and Enter on the game-over screen: the end line shows.
     await play(page, [['ArrowDown', 5000], ['Enter', 200]]);
-    assert.equal(await page.evaluate(() => window.snirkel.state()), 'ended', name);
+    assert.equal(await page.state(), 'ended', name);
     const ended = await boxes(page);
     const { picture } = playing;
     rows.push({
@@ -122,18 +126,18 @@ test('the whole picture at every viewport and pixel ratio', { timeout: 300_000 }
       startInView: inside(ready.start, ready.view),
       endedInView: inside(ended.ended, ended.view) && ended.ended.top >= ended.picture.bottom,
     });
-    assert.deepEqual(problems, [], name);
-    await context.close();
+    assert.deepEqual(await problems(), [], name);
+    await close();
   }
-  assert.deepEqual(rows, kCases.map(([width, height, ratio, pictureWidth, pictureHeight]) => ({
+  assert.deepEqual(rows, cases.map(([width, height, ratio, pictureWidth, pictureHeight]) => ({
     name: `${width}x${height} at ${ratio}`, size: [pictureWidth, pictureHeight], centred: true,
     rendering: 'pixelated', inView: true, startInView: true, endedInView: true,
   })));
 });
 
 test('the page names its own icon and shows the version', { timeout: 60_000 }, async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  const { context, page } = await openPage(launched.browser);
+  if (engine.skipped(t)) return;
+  const { page } = await engine.open();
   const icons = await page.evaluate(() => [...document.querySelectorAll('link[rel=icon]')].map(
       (link) => ({ sizes: link.sizes.value, href: link.href })));
   assert.deepEqual(icons.map((icon) => icon.sizes), ['16x16', '32x32', '64x64']);
@@ -164,5 +168,6 @@ test('the page names its own icon and shows the version', { timeout: 60_000 }, a
       readFileSync(new URL('../../CMakeLists.txt', import.meta.url), 'utf8'))[1];
   assert.equal(await page.evaluate(() => document.querySelector('footer').firstChild.textContent.trim()),
                `Snirkel ${version}`);
-  await context.close();
+});
+
 });

@@ -3,13 +3,9 @@
 // pass count moves when the machine wakes (at each step, 20001 passes apart at speed 5), so
 // a count taken between steps lags real time by up to a step.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchBrowser, openPage, play, startGame } from './harness.mjs';
-
-let launched;
-before(async () => { launched = await launchBrowser(); });
-after(async () => { await launched?.browser?.close(); });
+import { eachEngine, play, startGame } from './harness.mjs';
 
 const kPassesPerMilli = 200;
 const kStepPasses = 20001;
@@ -27,9 +23,11 @@ function setHidden(page, hidden) {
   }, hidden);
 }
 
+eachEngine((engine) => {
+
 test('passes keep to real time, without catching up', { timeout: 60_000 }, async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPage(launched.browser);
+  if (engine.skipped(t)) return;
+  const { page, problems } = await engine.open();
   await startGame(page);
 
   const rows = [];
@@ -52,5 +50,7 @@ test('passes keep to real time, without catching up', { timeout: 60_000 }, async
                 1, 160 * kPassesPerMilli);
 
   assert.deepEqual(rows.filter((row) => !row.ok), [], JSON.stringify(rows));
-  assert.deepEqual(problems, []);
+  assert.deepEqual(await problems(), []);
+});
+
 });

@@ -1,13 +1,9 @@
 // Game pads in the page, through a stand-in for navigator.getGamepads: the same mapping as on
 // the desktop, read as the machine runs; pads plugged in and pulled out disturb nothing.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchBrowser, openPage, pictureDifference, replay, snapshot, startGame } from './harness.mjs';
-
-let launched;
-before(async () => { launched = await launchBrowser(); });
-after(async () => { await launched?.browser?.close(); });
+import { eachEngine, pictureDifference, replay, snapshot, startGame } from './harness.mjs';
 
 // The pads the page finds, as the test sets them: window.pads[i] is pad i or null. As the
 // browser does, it tells of a pad plugged in (at the first press of a real one) only while
@@ -77,9 +73,11 @@ async function push(page, index, button) {
   await pad(page, index, { held: [] });
 }
 
+eachEngine((engine) => {
+
 test('a short game by pad, with pads plugged in and pulled out', { timeout: 60_000 }, async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPage(launched.browser, { initScript: standInPads });
+  if (engine.skipped(t)) return;
+  const { page, problems } = await engine.open({ initScript: standInPads });
   await startGame(page);
   await pad(page, 0, { held: [] });
   // Junk that types nothing: a pad of another layout, a stick that gives no numbers.
@@ -113,14 +111,14 @@ test('a short game by pad, with pads plugged in and pulled out', { timeout: 60_0
 
   await push(page, 3, A);
   await page.clock.runFor(100);
-  assert.equal(await page.evaluate(() => window.snirkel.state()), 'ended');
-  assert.deepEqual(problems, []);
+  assert.equal(await page.state(), 'ended');
+  assert.deepEqual(await problems(), []);
 });
 
 test('with no pad the title asks for none and listens only now and then; one plugged in is found',
      { timeout: 60_000 }, async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPage(launched.browser, { initScript: standInPads });
+  if (engine.skipped(t)) return;
+  const { page, problems } = await engine.open({ initScript: standInPads });
   await startGame(page);
   const before = await page.evaluate(() => window.padListened());
   await page.clock.runFor(10_000);
@@ -138,5 +136,7 @@ test('with no pad the title asks for none and listens only now and then; one plu
   await push(page, 0, A);
   await page.clock.runFor(200);
   assert.match(await page.evaluate(() => window.snirkel.inputRecord()), /\nkey \d+ 13\n/);
-  assert.deepEqual(problems, []);
+  assert.deepEqual(await problems(), []);
+});
+
 });

@@ -6,16 +6,16 @@ import { launchBrowser, openPage, play, startGame } from './harness.mjs';
 
 const out = process.argv[2];
 if (!out) throw new Error('usage: node phone_screenshot.mjs OUT.png');
-const launched = await launchBrowser();
+const launched = await launchBrowser('chromium');
 if (launched.skip) throw new Error(launched.skip);
 try {
-  const { page } = await openPage(launched.browser, {
+  const { page } = await openPage(launched, {
     viewport: { width: 360, height: 640 }, deviceScaleFactor: 2, phone: true,
   });
   await startGame(page);
   await play(page, [['Enter', 200], ['5', 200], ['Enter', 300], ['ArrowRight', 1500],
                     ['ArrowDown', 800], ['ArrowRight', 600]]);
-  writeFileSync(out, await page.screenshot({ scale: 'device' }));
+  writeFileSync(out, await page.screenshot());
 } finally {
-  await launched.browser.close();
+  await launched.close();
 }

@@ -1,16 +1,10 @@
 // A game in the page, checked against the same run on the native machine: the canvas pixel
 // for pixel, and the checkpoint file in the page's storage byte for byte.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchBrowser, openPage, pagePath, pictureDifference, play, replay, snapshot, startGame,
-         storedFile } from './harness.mjs';
-
-let launched;
-before(async () => { launched = await launchBrowser(); });
-after(async () => { await launched?.browser?.close(); });
+import { eachEngine, pictureDifference, play, replay, servePage, snapshot, startGame,
+         storedFile, waitFor } from './harness.mjs';
 
 // The page's picture and stored checkpoint against the native replay of its input record.
 async function expectSameAsNative(page) {
@@ -22,9 +16,11 @@ async function expectSameAsNative(page) {
   return { shot, native };
 }
 
+eachEngine((engine) => {
+
 test('a game at speed 5 looks and checkpoints as on the desktop', { timeout: 60_000 }, async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPage(launched.browser);
+  if (engine.skipped(t)) return;
+  const { page, problems } = await engine.open();
   await startGame(page);
   await play(page, [['Enter', 200], ['5', 200], ['Enter', 300], ['ArrowRight', 1000]]);
 
@@ -36,33 +32,33 @@ test('a game at speed 5 looks and checkpoints as on the desktop', { timeout: 60_
   const stored = await storedFile(page, shot.checkpointPath);
   assert.ok(stored, `no ${shot.checkpointPath} in the page's IndexedDB`);
   assert.equal(stored.toString('latin1'), native.checkpoint.toString('latin1'));
-  assert.deepEqual(problems, []);
+  assert.deepEqual(await problems(), []);
 });
 
 test('the end shows a line under the picture and a key plays again', { timeout: 60_000 }, async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPage(launched.browser);
+  if (engine.skipped(t)) return;
+  const { page, problems } = await engine.open();
   await startGame(page);
   // Straight on to the right until the game stops; Enter leaves the game-over screen.
   await play(page, [['Enter', 200], ['5', 200], ['Enter', 300], ['ArrowRight', 8000]]);
-  if (await page.evaluate(() => window.snirkel.state()) === 'running') {
+  if (await page.state() === 'running') {
     await play(page, [['Enter', 200]]);
   }
-  assert.equal(await page.evaluate(() => window.snirkel.state()), 'ended');
-  assert.equal(await page.textContent('#ended'), 'Game ended - tap or press any key to play again');
-  const line = await page.locator('#ended').boundingBox();
-  const picture = await page.locator('#screen').boundingBox();
+  assert.equal(await page.state(), 'ended');
+  assert.equal(await page.text('#ended'), 'Game ended - tap or press any key to play again');
+  const line = await page.box('#ended');
+  const picture = await page.box('#screen');
   assert.ok(line.y >= picture.y + picture.height, 'the line is drawn over the picture');
   await expectSameAsNative(page);
 
   await play(page, [['x', 300]]);
-  assert.equal(await page.evaluate(() => window.snirkel.state()), 'running');
-  assert.equal(await page.textContent('#ended'), '');
+  assert.equal(await page.state(), 'running');
+  assert.equal(await page.text('#ended'), '');
   const { shot } = await expectSameAsNative(page);
   assert.equal(shot.record, 'snirkel replay 3\n', 'the key that restarts is not the new game\'s');
   // The fresh run's title waits on a key: nothing has run.
   assert.equal(shot.passes, 0, `${shot.passes} passes in a fresh run`);
-  assert.deepEqual(problems, []);
+  assert.deepEqual(await problems(), []);
 });
 
 // Records the square waves the page starts through Web Audio.
@@ -112,7 +108,7 @@ async function steerToFood(page) {
                     headX > foodX && 'Left', 'Right', 'Down']
         .find((way) => way && way !== kReverse[heading]);
     if (wanted !== heading && wanted !== pressed) {
-      await page.keyboard.press(`Arrow${wanted}`);
+      await page.press(`Arrow${wanted}`);
       pressed = wanted;
     } else if (wanted === heading) {
       pressed = heading;
@@ -124,8 +120,8 @@ async function steerToFood(page) {
 
 test('eating sounds the 131 Hz square wave for a tenth of a second', { timeout: 60_000 },
      async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPage(launched.browser, { initScript: recordTones });
+  if (engine.skipped(t)) return;
+  const { page, problems } = await engine.open({ initScript: recordTones });
   await startGame(page);
   await play(page, [['Enter', 200], ['5', 200], ['Enter', 300]]);
   assert.ok(await steerToFood(page), 'the snake never reached the food');
@@ -136,52 +132,53 @@ test('eating sounds the 131 Hz square wave for a tenth of a second', { timeout: 
   // 87.5 ms of tone, 12.5 ms of silence and the fade-out.
   assert.ok(Math.abs(tone.stop - tone.start - 0.1015) < 0.001, `${tone.stop - tone.start} s`);
   await expectSameAsNative(page);
-  assert.deepEqual(problems, []);
+  assert.deepEqual(await problems(), []);
 });
 
 // Served, the page asks for nothing but itself: no icon of the site's, nothing that 404s.
 test('the page plays from a web server too', { timeout: 60_000 }, async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
+  if (engine.skipped(t)) return;
   const asked = [];
-  const server = createServer((request, response) => {
-    asked.push(request.url);
-    if (request.url !== '/snirkel.html') {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'content-type': 'text/html' });
-    response.end(readFileSync(pagePath));
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const server = await servePage({}, (url) => asked.push(url));
   try {
-    const { page, problems } = await openPage(launched.browser, {
-      url: `http://127.0.0.1:${server.address().port}/snirkel.html`,
-    });
+    const { page, problems } = await engine.open({ url: server.url });
     assert.equal(await page.evaluate(() => window.snirkel.storage()), 'indexeddb');
     await startGame(page);
     await expectSameAsNative(page);
-    assert.deepEqual(problems, []);
+    assert.deepEqual(await problems(), []);
     assert.deepEqual(asked, ['/snirkel.html']);
   } finally {
     server.close();
   }
 });
 
+// The link the page makes and clicks for the download, and the text behind it.
+function catchDownload() {
+  window.downloaded = null;
+  HTMLAnchorElement.prototype.click = function click() {
+    const link = this;
+    fetch(link.href).then((response) => response.text()).then((text) => {
+      window.downloaded = { name: link.download, text };
+    });
+  };
+}
+
 test('the page downloads its last replay, which plays natively to the same screen', { timeout: 60_000 },
      async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPage(launched.browser);
-  assert.equal(await page.isVisible('#replay'), false, 'a replay to download before any game');
+  if (engine.skipped(t)) return;
+  const { page, problems } = await engine.open({ initScript: catchDownload });
+  assert.equal(await page.visible('#replay'), false, 'a replay to download before any game');
   await startGame(page);
   await play(page, [['Enter', 200], ['5', 200], ['Enter', 300], ['ArrowRight', 500]]);
   const shot = await snapshot(page);
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#replay')]);
-  assert.match(download.suggestedFilename(), /^\d{4}-\d\d-\d\d-\d{6}\.replay$/);
-  const text = readFileSync(await download.path(), 'latin1');
-  assert.equal(text, shot.record);
-  assert.equal(await page.evaluate(() => window.snirkel.state()), 'running', 'the click reached the game');
-  const native = replay(text, shot.passes);
+  await page.click('#replay');
+  const download = await waitFor(page, 'the download', () => window.downloaded);
+  assert.match(download.name, /^\d{4}-\d\d-\d\d-\d{6}\.replay$/);
+  assert.equal(download.text, shot.record);
+  assert.equal(await page.state(), 'running', 'the click reached the game');
+  const native = replay(download.text, shot.passes);
   assert.equal(pictureDifference(shot.rgba, native.rgba), '');
-  assert.deepEqual(problems, []);
+  assert.deepEqual(await problems(), []);
+});
+
 });

@@ -1,43 +1,26 @@
 // The page by touch alone: a tap is Enter, a tap on a line of the speed menu types its
 // digit, a swipe steers; the browser neither zooms, scrolls, selects nor opens a menu.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchBrowser, openPage, pictureDifference, replay, snapshot } from './harness.mjs';
-
-let launched;
-before(async () => { launched = await launchBrowser(); });
-after(async () => { await launched?.browser?.close(); });
+import { eachEngine, pictureDifference, replay, snapshot } from './harness.mjs';
 
 const kPhone = { viewport: { width: 360, height: 640 }, deviceScaleFactor: 3, phone: true };
 
 // Where screen pixel (x, y) is on the page.
 async function onPage(page, x, y) {
-  const box = await page.locator('#screen').boundingBox();
+  const box = await page.box('#screen');
   return { x: box.x + (x + 0.5) * box.width / 640, y: box.y + (y + 0.5) * box.height / 480 };
 }
 
 async function tapAt(page, x, y) {
   const at = await onPage(page, x, y);
-  await page.touchscreen.tap(at.x, at.y);
+  await page.touch([[[at.x, at.y]], []]);
 }
 
-// Fingers through the browser's own input pipeline, as a touch screen gives them: each
-// step is the places of the fingers down at that moment, or milliseconds of real time.
-async function touch(page, steps) {
-  const cdp = await page.context().newCDPSession(page);
-  let down = 0;
-  for (const points of steps) {
-    if (typeof points === 'number') {
-      await new Promise((resolve) => setTimeout(resolve, points));
-      continue;
-    }
-    const touchPoints = points.map(([x, y], id) => ({ x, y, id }));
-    const type = points.length === 0 ? 'touchEnd' : points.length > down ? 'touchStart' : 'touchMove';
-    await cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
-    down = points.length;
-  }
-  await cdp.detach();
+async function tapOn(page, selector) {
+  const box = await page.box(selector);
+  await page.touch([[[box.x + box.width / 2, box.y + box.height / 2]], []]);
 }
 
 // A swipe of 60 CSS pixels from the picture's centre, in five moves.
@@ -46,7 +29,7 @@ async function swipe(page, [dx, dy]) {
   const steps = [[[from.x, from.y]]];
   for (let i = 1; i <= 5; ++i) steps.push([[from.x + dx * 12 * i, from.y + dy * 12 * i]]);
   steps.push([]);
-  await touch(page, steps);
+  await page.touch(steps);
 }
 
 const kDown = [0, 1];
@@ -60,13 +43,25 @@ async function expectSameAsNative(page) {
   return shot;
 }
 
+eachEngine((engine) => {
+
+// Whether the engine gives touches; what it lacks of a phone is said.
+function canTouch(t) {
+  if (engine.cannot(t, 'touch')) {
+    t.skip(`${engine.name} cannot: ${engine.launched.cannot.touch}`);
+    return false;
+  }
+  engine.cannot(t, 'phone');
+  return true;
+}
+
 test('a whole game by touch alone, from the start control to the end', { timeout: 60_000 },
      async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPage(launched.browser, kPhone);
-  await page.tap('#start');
+  if (engine.skipped(t) || !canTouch(t)) return;
+  const { page, problems } = await engine.open(kPhone);
+  await tapOn(page, '#start');
   await page.clock.runFor(100);
-  assert.equal(await page.evaluate(() => window.snirkel.state()), 'running');
+  assert.equal(await page.state(), 'running');
   assert.equal(await page.evaluate(() => window.snirkel.inputRecord()), 'snirkel replay 3\n',
                'the start tap went on');
 
@@ -89,36 +84,36 @@ test('a whole game by touch alone, from the start control to the end', { timeout
   await page.clock.runFor(2000);
   await tapAt(page, 320, 240);
   await page.clock.runFor(200);
-  assert.equal(await page.evaluate(() => window.snirkel.state()), 'ended');
+  assert.equal(await page.state(), 'ended');
   await expectSameAsNative(page);
   await tapAt(page, 320, 240);
   await page.clock.runFor(100);
-  assert.equal(await page.evaluate(() => window.snirkel.state()), 'running');
-  assert.deepEqual(problems, []);
+  assert.equal(await page.state(), 'running');
+  assert.deepEqual(await problems(), []);
 });
 
 test('the browser neither zooms, scrolls, selects nor opens a menu', { timeout: 60_000 },
      async (t) => {
-  if (launched.skip) return t.skip(launched.skip);
-  const { page, problems } = await openPage(launched.browser, kPhone);
+  if (engine.skipped(t) || !canTouch(t)) return;
+  const { page, problems } = await engine.open(kPhone);
   await page.evaluate(() => {
     window.menus = 0;
     window.addEventListener('contextmenu', (event) => {
       if (!event.defaultPrevented) ++window.menus;
     });
   });
-  await page.tap('#start');
+  await tapOn(page, '#start');
   await page.clock.runFor(100);
   const centre = await onPage(page, 320, 240);
-  const footer = await page.locator('footer').boundingBox();
+  const footer = await page.box('footer');
   // Two fingers spread apart, a fast double tap, a drag over the footer, a long press on it.
-  await touch(page, [[[centre.x - 10, centre.y]], [[centre.x - 10, centre.y], [centre.x + 10, centre.y]],
+  await page.touch([[[centre.x - 10, centre.y]], [[centre.x - 10, centre.y], [centre.x + 10, centre.y]],
                      [[centre.x - 60, centre.y - 60], [centre.x + 60, centre.y + 60]],
                      [[centre.x - 120, centre.y - 120], [centre.x + 120, centre.y + 120]], []]);
-  await page.touchscreen.tap(centre.x, centre.y);
-  await page.touchscreen.tap(centre.x, centre.y);
-  await touch(page, [[[footer.x + 5, footer.y + 5]], [[footer.x + 5, footer.y - 200]], []]);
-  await touch(page, [[[footer.x + footer.width / 2, footer.y + footer.height / 2]], 1500, []]);
+  await page.touch([[[centre.x, centre.y]], []]);
+  await page.touch([[[centre.x, centre.y]], []]);
+  await page.touch([[[footer.x + 5, footer.y + 5]], [[footer.x + 5, footer.y - 200]], []]);
+  await page.touch([[[footer.x + footer.width / 2, footer.y + footer.height / 2]], 1500, []]);
   const seen = await page.evaluate(() => ({
     zoom: visualViewport.scale,
     scrolled: [scrollX, scrollY, visualViewport.offsetLeft, visualViewport.offsetTop],
@@ -126,5 +121,7 @@ test('the browser neither zooms, scrolls, selects nor opens a menu', { timeout: 
     menus: window.menus,
   }));
   assert.deepEqual(seen, { zoom: 1, scrolled: [0, 0, 0, 0], selected: '', menus: 0 });
-  assert.deepEqual(problems, []);
+  assert.deepEqual(await problems(), []);
+});
+
 });
