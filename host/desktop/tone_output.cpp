@@ -124,8 +124,9 @@ bool ToneOutput::Speaker::Open(std::string& reason) {
 void ToneOutput::Speaker::Close(bool audioToo) {
   if (device != 0) SDL_CloseAudioDevice(device);
   device = 0;
-  // After a loss SDL's audio starts afresh: the server may be another one by then, or the
-  // default device another device.
+  // A lost device is opened again on the same driver: each opening makes its own connection
+  // to the server, and unloading the driver's libraries in play is work the game can do
+  // without.
   if (audioToo && audioUp) {
     SDL_AudioQuit();
     audioUp = false;
@@ -152,7 +153,7 @@ void ToneOutput::Speaker::Run() {
       const char* lost = Lost(now);
       if (lost != nullptr || !wanted) {
         lock.unlock();
-        Close(lost != nullptr);
+        Close(false);
         lock.lock();
         open.store(false);
         if (lost != nullptr) {
