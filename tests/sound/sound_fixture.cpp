@@ -57,12 +57,17 @@ void SoundTest::StartServer() {
   }
   std::string error;
   ASSERT_TRUE(server_->Start(error)) << error;
-  ++recordings_;
-  const std::string name = "recording" + std::to_string(recordings_);
-  recorder_ = std::make_unique<MonitorRecorder>(
-      server_->ClientEnvironment(), std::string(kSinkName) + ".monitor",
-      server_->File(name + ".fifo"), server_->File(name + ".log"));
-  ASSERT_TRUE(recorder_->AwaitStart(10s, error)) << error;
+  StartRecorder();
+}
+
+EnvironmentChanges SoundTest::GameEnvironment() const {
+  EnvironmentChanges environment = server_->ClientEnvironment();
+  if (GetParam().driver != nullptr) {
+    environment["SDL_AUDIODRIVER"] = GetParam().driver;
+  } else {
+    environment["SDL_AUDIODRIVER"] = std::nullopt;
+  }
+  return environment;
 }
 
 void SoundTest::WatchReplay(const std::string& name) {
@@ -73,13 +78,8 @@ void SoundTest::WatchReplay(const std::string& name) {
   Launch launch{.command = {SNIRKEL_BINARY, "--replay",
                             std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/" + name,
                             "--state-dir", StateFolder()},
-                .environment = server_->ClientEnvironment(),
+                .environment = GameEnvironment(),
                 .keepDrive = true};
-  if (GetParam().driver != nullptr) {
-    launch.environment["SDL_AUDIODRIVER"] = GetParam().driver;
-  } else {
-    launch.environment["SDL_AUDIODRIVER"] = std::nullopt;
-  }
   ASSERT_NO_FATAL_FAILURE(StartGame(launch));
 }
 
@@ -115,6 +115,11 @@ void SoundTest::KillAndRestartServer(SteadyTime& back) {
   std::string error;
   ASSERT_TRUE(server_->Start(error)) << error;
   back = std::chrono::steady_clock::now();
+  StartRecorder();
+}
+
+void SoundTest::StartRecorder() {
+  std::string error;
   ++recordings_;
   const std::string name = "recording" + std::to_string(recordings_);
   recorder_ = std::make_unique<MonitorRecorder>(

@@ -67,6 +67,8 @@ class SoundTest : public WindowTest, public ::testing::WithParamInterface<Setup>
                              SteadyTime& continued);
   // Gives when it was back.
   void KillAndRestartServer(SteadyTime& back);
+  // The server's client environment with the setup's driver named, or none named.
+  EnvironmentChanges GameEnvironment() const;
   // What the recorder of the server (of its latest start) has heard once it has heard past
   // `time`.
   Recording RecordedPast(SteadyTime time);
@@ -75,6 +77,8 @@ class SoundTest : public WindowTest, public ::testing::WithParamInterface<Setup>
 
   std::unique_ptr<SoundServer> server_;
   std::unique_ptr<MonitorRecorder> recorder_;
+  // A recorder of the server's sink, anew for each start of the server.
+  void StartRecorder();
   std::unique_ptr<CheckpointWatch> checkpoints_;
   int recordings_ = 0;
 };

@@ -76,13 +76,8 @@ class SoundCost : public SoundTest {
                 static_cast<double>(b.server - a.server) / tick / seconds * 100);
   }
   Launch Game(std::vector<std::string> args) {
-    Launch launch{.environment = server_->ClientEnvironment()};
+    Launch launch{.environment = GameEnvironment()};
     launch.command.insert(launch.command.end(), args.begin(), args.end());
-    if (GetParam().driver != nullptr) {
-      launch.environment["SDL_AUDIODRIVER"] = GetParam().driver;
-    } else {
-      launch.environment["SDL_AUDIODRIVER"] = std::nullopt;
-    }
     return launch;
   }
 };
