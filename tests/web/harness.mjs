@@ -699,3 +699,14 @@ export async function screenPixels(page) {
   }
   return { width, height, rgba };
 }
+
+// Makes the page look hidden or shown, as switching tabs does.
+export function setHidden(page, hidden) {
+  return page.evaluate((hidden) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    Object.defineProperty(document, 'visibilityState', {
+      configurable: true, get: () => (hidden ? 'hidden' : 'visible'),
+    });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}

@@ -5,23 +5,13 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { eachEngine, play, startGame } from './harness.mjs';
+import { eachEngine, play, setHidden, startGame } from './harness.mjs';
 
 const kPassesPerMilli = 200;
 const kStepPasses = 20001;
 
 const passes = (page) => page.evaluate(() => window.snirkel.passes());
 
-// Makes the page look hidden or shown, as switching tabs does.
-function setHidden(page, hidden) {
-  return page.evaluate((hidden) => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
-    Object.defineProperty(document, 'visibilityState', {
-      configurable: true, get: () => (hidden ? 'hidden' : 'visible'),
-    });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
-}
 
 eachEngine((engine) => {
 

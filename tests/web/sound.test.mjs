@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { eachEngine, pictureDifference, play, replay, snapshot, startGame } from './harness.mjs';
+import { eachEngine, pictureDifference, play, replay, snapshot, setHidden, startGame } from './harness.mjs';
 
 function soundStandIn(starts) {
   const Real = window.AudioContext;
@@ -34,16 +34,6 @@ function soundStandIn(starts) {
 
 const standIn = (starts) => `() => (${soundStandIn})(${starts})`;
 
-// Makes the page look hidden or shown, as switching tabs does.
-function setHidden(page, hidden) {
-  return page.evaluate((hidden) => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
-    Object.defineProperty(document, 'visibilityState', {
-      configurable: true, get: () => (hidden ? 'hidden' : 'visible'),
-    });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
-}
 
 eachEngine((engine) => {
 
