@@ -412,7 +412,9 @@ TEST_F(CommandLine, FilmsAReplayAsAnAnimatedGif) {
         {.command = {SNIRKEL_BINARY, "--replay", replays + c.replay + ".replay", "--headless",
                      "--animation", gif, "--scale", std::to_string(c.scale)},
          .awaitWindow = false}));
-    ASSERT_EQ(game_->WaitExit(kPatience), 0) << ReadFile(GameLog());
+    // A whole won game filmed takes a second here and many under the sanitizers: the
+    // patience only guards against a hang.
+    ASSERT_EQ(game_->WaitExit(std::chrono::minutes(5)), 0) << ReadFile(GameLog());
     const std::optional<GifMovie> movie = ReadGif(gif, error);
     ASSERT_TRUE(movie) << error;
     EXPECT_EQ(movie->width, 640 * c.scale);
