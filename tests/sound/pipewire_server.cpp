@@ -46,6 +46,10 @@ bool PipeWireServer::Start(std::string& error) {
   }
   EnvironmentChanges environment = ServerEnvironment();
   environment["DBUS_SESSION_BUS_ADDRESS"] = bus_->Address();
+  // A killed server leaves its socket behind, which would pass for the new one's before it
+  // listens; the others would then find no server to connect to.
+  std::filesystem::remove(File("run/pipewire-0"));
+  std::filesystem::remove(File("run/pipewire-0.lock"));
   pipewire_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/pipewire"},
                                              environment, File("pipewire.log"));
   // The others connect to its socket, so it comes first.
