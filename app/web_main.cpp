@@ -159,7 +159,7 @@ EMSCRIPTEN_KEEPALIVE const char* snirkel_routine() {
 // Whether a level is in play, as the game tells: the page keeps its sound running then,
 // and lets it sleep on the title, the menus and the end screens.
 EMSCRIPTEN_KEEPALIVE bool snirkel_in_play() {
-  return Running() && snirkel::InPlay(host->run->session.routine);
+  return Running() && snirkel::InPlay(page->run->session.routine);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* snirkel_checkpoint_path() {
