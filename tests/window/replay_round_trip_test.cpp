@@ -88,10 +88,7 @@ TEST_F(ReplayRoundTrip, AnErrorStopPlaysAgainAsItWent) {
     }
     return std::string("no error stop");
   }));
-  // Past the pause in which the error stop lets keys go by.
-  std::this_thread::sleep_for(150ms);
-  Type({"space"});
-  ASSERT_EQ(game_->WaitExit(kPatience), 1);
+  ASSERT_EQ(EndErrorStop(), 1);
 
   const std::vector<std::string> replays = Replays(StateFolder() + "/replays");
   ASSERT_EQ(replays.size(), 1u);

@@ -382,10 +382,8 @@ TEST_F(WineWindow, WindowsFolderGoneInPlayShowsPathNotFoundAndEndsWithCodeOne) {
       StepsAt(playing.checkpoint) + 1, at_)));
   // No line on standard error to look for: Wine gives a GUI program started from Linux none.
 
-  std::this_thread::sleep_for(150ms);
   ASSERT_TRUE(game_->Running()) << "ended before any key";
-  Type({"space"});
-  EXPECT_EQ(game_->WaitExit(kPatience), 1);
+  EXPECT_EQ(EndErrorStop(), 1);
   EXPECT_FALSE(game_->EndedBySignal());
 }
 
