@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/golden.h"
@@ -35,7 +34,7 @@ TEST_F(ReplayRoundTrip, AWindowGamePlaysAgainHeadlessAsItWent) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
   ASSERT_NO_FATAL_FAILURE(StartPlaying("Right"));
   // A few steps along row 22, then up into the top margin.
-  std::this_thread::sleep_for(250ms);
+  ASSERT_TRUE(AwaitCheckpoint([](const GameState& s) { return StepsAt(s) >= 2; }));
   Type({"Up"});
   Picture last;
   ASSERT_TRUE(Sees([&](const Picture& picture) {
