@@ -124,11 +124,8 @@ TEST_F(AbuseWindow, WindowsFolderGoneInPlayStopsWithPathNotFoundAndOneKeyEndsIt)
       StepsAt(playing.checkpoint) + 1, at_)));
   EXPECT_EQ(ReadFile(GameLog()), "snirkel: " + line + "\n");
 
-  // Keys typed in the first 0.1 s are let go by; the stop has been shown for a while now.
-  std::this_thread::sleep_for(150ms);
   ASSERT_TRUE(game_->Running()) << "ended before any key";
-  Type({"space"});
-  EXPECT_EQ(game_->WaitExit(kPatience), 1);
+  EXPECT_EQ(EndErrorStop(), 1);
   EXPECT_FALSE(game_->EndedBySignal());
 }
 

@@ -19,19 +19,21 @@ class Focus : public WindowTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartDisplay()); }
 
-  // Focus given to the window and then to the desktop: a focus change SDL believes.
-  void LoseFocus() {
-    x_->Focus(window_);
-    std::this_thread::sleep_for(300ms);
-    x_->Focus(0);
-    ASSERT_TRUE(x_->WaitForWindow("Snirkel - paused", kPatience)) << ReadFile(GameLog());
+  // The checkpoint once a step on from `from`'s, for the steps the snake has made.
+  std::optional<GameState> NextStep(const GameState& from) {
+    return AwaitCheckpoint([&](const GameState& s) { return StepsAt(s) != StepsAt(from); });
   }
 
-  // The checkpoint file as it is after `wait`, and whether it changed meanwhile.
-  bool CheckpointChangesWithin(std::chrono::milliseconds wait) {
+  // No step comes while the checkpoint file stays as it is. Only a stretch of time can
+  // show that none comes; the steps due in it are what make it long enough.
+  ::testing::AssertionResult CheckpointStaysFor(std::chrono::milliseconds time) {
     const std::string before = ReadFile(CheckpointFile());
-    std::this_thread::sleep_for(wait);
-    return ReadFile(CheckpointFile()) != before;
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+      if (ReadFile(CheckpointFile()) != before) return ::testing::AssertionFailure();
+      std::this_thread::sleep_for(2ms);
+    }
+    return ::testing::AssertionSuccess();
   }
 };
 
@@ -39,12 +41,20 @@ TEST_F(Focus, LosingItStopsTheStepsAndGettingItBackGoesOn) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
   ASSERT_NO_FATAL_FAILURE(StartPlaying("Down"));
   // Never focused, as with no window manager: it plays.
-  EXPECT_TRUE(CheckpointChangesWithin(kSteps));
+  const std::optional<GameState> first = AwaitCheckpoint();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(NextStep(*first)) << "no step while never focused";
   ASSERT_NO_FATAL_FAILURE(LoseFocus());
-  EXPECT_FALSE(CheckpointChangesWithin(kSteps)) << "a step ran while the window was away";
+  const std::optional<GameState> away = AwaitCheckpoint();
+  ASSERT_TRUE(away);
+  EXPECT_TRUE(CheckpointStaysFor(kSteps)) << "a step ran while the window was away";
   x_->Focus(window_);
   EXPECT_TRUE(x_->WaitForWindow("Snirkel", kPatience));
-  EXPECT_TRUE(CheckpointChangesWithin(kSteps));
+  // Polled far more often than steps come: a game that made up for the time away would
+  // show several steps at once.
+  const std::optional<GameState> back = NextStep(*away);
+  ASSERT_TRUE(back) << "no step once the focus was back";
+  EXPECT_EQ(StepsAt(*back), StepsAt(*away) + 1) << "it did not go on from where it stopped";
   EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
 }
 

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/golden.h"
@@ -35,7 +34,7 @@ TEST_F(ReplayRoundTrip, AWindowGamePlaysAgainHeadlessAsItWent) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
   ASSERT_NO_FATAL_FAILURE(StartPlaying("Right"));
   // A few steps along row 22, then up into the top margin.
-  std::this_thread::sleep_for(250ms);
+  ASSERT_TRUE(AwaitCheckpoint([](const GameState& s) { return StepsAt(s) >= 2; }));
   Type({"Up"});
   Picture last;
   ASSERT_TRUE(Sees([&](const Picture& picture) {
@@ -88,10 +87,7 @@ TEST_F(ReplayRoundTrip, AnErrorStopPlaysAgainAsItWent) {
     }
     return std::string("no error stop");
   }));
-  // Past the pause in which the error stop lets keys go by.
-  std::this_thread::sleep_for(150ms);
-  Type({"space"});
-  ASSERT_EQ(game_->WaitExit(kPatience), 1);
+  ASSERT_EQ(EndErrorStop(), 1);
 
   const std::vector<std::string> replays = Replays(StateFolder() + "/replays");
   ASSERT_EQ(replays.size(), 1u);

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 #include "files/end_signal.h"
@@ -24,44 +23,25 @@
 #include "files/posix/errno_failure.h"
 #include "files/posix/retry.h"
 #include "machine/service_stop.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/unit/checkpoint_store_checks.h"
 
 namespace snirkel {
 namespace {
 
+using snirkel::testing::FileBytes;
+using snirkel::testing::Put;
+using snirkel::testing::StopOf;
 using snirkel::testing::TempDir;
 
-constexpr std::string_view kFile =
-    "12,20,220,132,22,22,\"Right\",\"Down\",33,22,0\r\n1,0,20,1,5000\r\n";
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Put(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+constexpr std::string_view kFile = snirkel::testing::kCheckpointBytes;
 
 // The lowest free descriptor: unchanged by a call that leaks none.
 int LowestFreeFd() {
   const int fd = ::dup(0);
   ::close(fd);
   return fd;
-}
-
-struct Stop {
-  std::string message;  // empty: no stop
-  std::uint16_t location = 0;
-};
-
-Stop StopOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const ServiceStop& stop) {
-    return {stop.what(), stop.location()};
-  }
-  return {};
 }
 
 // Runs `body` in a forked child, for limits and mounts that must not touch this process,
@@ -89,14 +69,7 @@ std::string InChild(const std::function<std::string()>& body) {
 TEST(CheckpointStoreTest, WriteReplacesAndReadGivesTheWholeFile) {
   const TempDir dir;
   CheckpointStore store(dir.File("Stack.Dat"));
-  const std::string longer(1000, 'x');  // more than one read's first buffer
-  const std::string_view kSteps[] = {kFile, longer, "1\r\n", "", kFile};
-  for (std::string_view bytes : kSteps) {
-    SCOPED_TRACE(bytes.size());
-    store.Write(bytes);
-    EXPECT_EQ(Contents(store.HostPath()), bytes);
-    EXPECT_EQ(store.Read(), bytes);
-  }
+  snirkel::testing::ExpectEachWriteReadBack(store);
   struct stat info {};
   ASSERT_EQ(::stat(store.HostPath().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777 & ~0644, 0u);
@@ -147,7 +120,7 @@ TEST(CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
     SCOPED_TRACE(c.name);
     CheckpointStore store(c.path);
     const int freeFd = LowestFreeFd();
-    const Stop stop = StopOf([&] {
+    const snirkel::testing::Stop stop = StopOf([&] {
       if (c.call == kWrite) {
         store.Write(kFile);
       } else {
@@ -159,7 +132,7 @@ TEST(CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
               c.call == kWrite ? location::kCheckpointWrite : location::kCheckpointRead);
     EXPECT_EQ(LowestFreeFd(), freeFd) << "a descriptor leaked";
   }
-  EXPECT_EQ(Contents(dir.File("there")), kFile);
+  EXPECT_EQ(FileBytes(dir.File("there")), kFile);
   ::close(socketFd);
 }
 
@@ -225,7 +198,7 @@ TEST(CheckpointStoreTest, DiskFullLeavesTheFileAsFarAsItWasWritten) {
     return StopOf([&] { store.Write(kFile); }).message;
   });
   EXPECT_EQ(message, "Disk full");
-  EXPECT_EQ(Contents(path), kFile.substr(0, kRoom));
+  EXPECT_EQ(FileBytes(path), kFile.substr(0, kRoom));
 }
 
 // Mounts the folder read-only in a private mount namespace; "skip: ..." when the host
@@ -258,7 +231,7 @@ TEST(CheckpointStoreTest, ReadOnlyFileSystemIsPermissionDenied) {
       InChild([&] { return WriteOnReadOnlyFolder(dir.path().string(), path); });
   if (message.rfind("skip: ", 0) == 0) GTEST_SKIP() << message.substr(6);
   EXPECT_EQ(message, "Permission denied");
-  EXPECT_EQ(Contents(path), kFile);
+  EXPECT_EQ(FileBytes(path), kFile);
 }
 
 TEST(FileErrorMessageTest, MapsEachFailure) {

@@ -4,8 +4,6 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,34 +17,19 @@
 #include "machine/checkpoint_store.h"
 #include "machine/service_stop.h"
 #include "replay/file.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/unit/checkpoint_store_checks.h"
 
 namespace snirkel {
 namespace {
 
+using snirkel::testing::FileBytes;
+using snirkel::testing::Put;
+using snirkel::testing::StopOf;
 using snirkel::testing::TempDir;
 
-constexpr std::string_view kFile =
-    "12,20,220,132,22,22,\"Right\",\"Down\",33,22,0\r\n1,0,20,1,5000\r\n";
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Put(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The message the call stops with; empty when it does not stop.
-std::string StopOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const ServiceStop& stop) {
-    return stop.what();
-  }
-  return {};
-}
+constexpr std::string_view kFile = snirkel::testing::kCheckpointBytes;
 
 TEST(Win32FailureTest, MapsEachErrorCode) {
   using enum FileOp;
@@ -95,14 +78,7 @@ TEST(Win32FailureTest, MapsEachErrorCode) {
 TEST(Win32CheckpointStoreTest, OverwritesInPlaceWithExactlyTheBytes) {
   const TempDir dir;
   CheckpointStore store(dir.File("Stack.Dat"));
-  const std::string longer(1000, 'x');  // more than one read's first buffer
-  const std::string_view kSteps[] = {kFile, longer, "1\r\n", "", kFile};
-  for (std::string_view bytes : kSteps) {
-    SCOPED_TRACE(bytes.size());
-    store.Write(bytes);
-    EXPECT_EQ(Contents(store.HostPath()), bytes);
-    EXPECT_EQ(store.Read(), bytes);
-  }
+  snirkel::testing::ExpectEachWriteReadBack(store);
 }
 
 TEST(Win32CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
@@ -138,11 +114,11 @@ TEST(Win32CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
   for (const auto& c : kCases) {
     CheckpointStore store(c.path);
     const std::string message =
-        StopOf([&] { c.call == kWrite ? store.Write(kFile) : (void)store.Read(); });
+        StopOf([&] { c.call == kWrite ? store.Write(kFile) : (void)store.Read(); }).message;
     EXPECT_EQ(message, c.message) << c.name;
   }
   CloseHandle(held);
-  EXPECT_EQ(Contents(dir.File("held")), kFile);
+  EXPECT_EQ(FileBytes(dir.File("held")), kFile);
 }
 
 TEST(Win32DriveTest, DriveCIsInLocalAppDataWithItsWindowsFolder) {
@@ -264,9 +240,9 @@ TEST(Win32DriveTest, LongPathShareAndRelativeStateFoldersWork) {
     const std::optional<std::string> checkpoint = PrepareCheckpoint(c.folder, error);
     ASSERT_TRUE(checkpoint) << error;
     CheckpointStore(*checkpoint).Write(kFile);
-    EXPECT_EQ(Contents(c.seenAs + "\\drive_c\\Windows\\Stack.Dat"), kFile);
+    EXPECT_EQ(FileBytes(c.seenAs + "\\drive_c\\Windows\\Stack.Dat"), kFile);
     ASSERT_TRUE(SaveWindowPlace(c.folder, place, error)) << error;
-    EXPECT_EQ(Contents(c.seenAs + "\\window.conf"), "scale=2\nx=100\ny=40\n");
+    EXPECT_EQ(FileBytes(c.seenAs + "\\window.conf"), "scale=2\nx=100\ny=40\n");
     EXPECT_EQ(LoadWindowPlace(c.folder), place);
     std::unique_ptr<ReplayFile> replay = ReplayFile::Create(c.folder, 1'800'000'000, error);
     ASSERT_TRUE(replay) << error;
@@ -274,7 +250,7 @@ TEST(Win32DriveTest, LongPathShareAndRelativeStateFoldersWork) {
     replay.reset();
     const std::vector<std::string> replays = Listing(c.seenAs + "\\replays");
     ASSERT_EQ(replays.size(), 1u) << ::testing::PrintToString(replays);
-    EXPECT_EQ(Contents(c.seenAs + "\\replays\\" + replays[0]), "snirkel replay 2\n");
+    EXPECT_EQ(FileBytes(c.seenAs + "\\replays\\" + replays[0]), "snirkel replay 2\n");
   }
   SetCurrentDirectoryW(current);
 }

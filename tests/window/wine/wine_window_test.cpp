@@ -325,10 +325,7 @@ TEST_F(WineWindow, WithoutAConsoleAFailureIsAMessageBoxWithItsLine) {
 TEST_F(WineWindow, ASecondStartBringsTheRunningCopysWindowToTheFront) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
   ASSERT_TRUE(Shows(Golden("title")));
-  x_->Focus(window_);
-  std::this_thread::sleep_for(300ms);
-  x_->Focus(0);
-  ASSERT_TRUE(x_->WaitForWindow("Snirkel - paused", kPatience)) << ReadFile(GameLog());
+  ASSERT_NO_FATAL_FAILURE(LoseFocus());
   const std::string log = temp_.File("second.log");
   EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, "start", "/wait", "/unix",
                       SNIRKEL_WINDOWS_EXE},
@@ -382,10 +379,8 @@ TEST_F(WineWindow, WindowsFolderGoneInPlayShowsPathNotFoundAndEndsWithCodeOne) {
       StepsAt(playing.checkpoint) + 1, at_)));
   // No line on standard error to look for: Wine gives a GUI program started from Linux none.
 
-  std::this_thread::sleep_for(150ms);
   ASSERT_TRUE(game_->Running()) << "ended before any key";
-  Type({"space"});
-  EXPECT_EQ(game_->WaitExit(kPatience), 1);
+  EXPECT_EQ(EndErrorStop(), 1);
   EXPECT_FALSE(game_->EndedBySignal());
 }
 
