@@ -13,6 +13,7 @@ disagreement.
 
 import argparse
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -141,7 +142,15 @@ def run_desktop(command, out, names, cwd, env=None):
 
 
 def play(host, out, names, work):
+    """Leaves the host's files in `out`; a host that cannot run leaves none, and says why."""
     out.mkdir(parents=True)
+    try:
+        play_on(host, out, names, work)
+    except (OSError, subprocess.SubprocessError) as error:
+        print(f"cross_host_table: {host} could not play the replays: {error}", file=sys.stderr)
+
+
+def play_on(host, out, names, work):
     if host == "linux":
         run_desktop([str(ROOT / "build" / "release" / "snirkel")], out, names, work)
     elif host == "windows":
@@ -217,9 +226,12 @@ def main():
     cells = []
     for host in args.hosts:
         said = line(host, TAMPERED)
-        seen = said != agreed[TAMPERED_FROM] or "does not follow" in said
+        # Seen by the game's own word, or by another end than the untouched game's: a host
+        # that never played or crashed has seen nothing.
+        ended = re.search(r": exit code \d+, \d+ passes", said) is not None
+        seen = "does not follow" in said or (ended and said != agreed[TAMPERED_FROM])
         failed |= not seen
-        cells.append("not followed, as meant" if seen else "FOLLOWED: " + said.strip())
+        cells.append("not followed, as meant" if seen else "NOT SEEN: " + said.strip())
     rows.append([TAMPERED] + cells)
 
     header = ["replay"] + args.hosts
