@@ -164,16 +164,15 @@ def play_on(host, out, names, work):
                         out, names, work, env)
         finally:
             subprocess.run([wine, "stop", prefix], env=env, timeout=TIMEOUT)
-    elif host == "page":
+    else:
         replays = [str(work / "replays" / f"{name}.replay") for name in names]
         subprocess.run(["node", "tests/web/cross_host.mjs", "--page", "build/web/snirkel.html",
                         "--out", str(out)] + replays, cwd=ROOT, check=True, timeout=TIMEOUT)
-    else:
-        sys.exit(f"cross_host_table: unknown host {host} (linux, windows or page)")
 
 
 def tamper(text):
-    """The replay with the last digit of its middle clock line's tick changed."""
+    """The replay with the last digit of its middle clock line changed (its tick, or the
+    count of reads that found the same tick)."""
     lines = text.split("\n")
     clocks = [i for i, line in enumerate(lines) if line.startswith("c ")]
     i = clocks[len(clocks) // 2]
