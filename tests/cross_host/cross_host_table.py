@@ -225,10 +225,12 @@ def main():
     cells = []
     for host in args.hosts:
         said = line(host, TAMPERED)
-        # Seen by the game's own word, or by another end than the untouched game's: a host
-        # that never played or crashed has seen nothing.
+        # Seen by the game's own word, by another end than the untouched game's, or as the
+        # desktop's standard output tells a mismatch: no line and no picture. A host that
+        # never played or crashed has seen nothing.
         ended = re.search(r": exit code \d+, \d+ passes", said) is not None
-        seen = "does not follow" in said or (ended and said != agreed[TAMPERED_FROM])
+        silent = said == "\n" and not (work / host / f"{TAMPERED}.png").exists()
+        seen = "does not follow" in said or silent or (ended and said != agreed[TAMPERED_FROM])
         failed |= not seen
         cells.append("not followed, as meant" if seen else "NOT SEEN: " + said.strip())
     rows.append([TAMPERED] + cells)
