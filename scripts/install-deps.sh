@@ -10,6 +10,8 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils
                appstream desktop-file-utils man-db
                xdg-utils shared-mime-info libfile-mimeinfo-perl
                clang clang-format valgrind)
+# The cross-host table reads the hosts' pictures with Python's zlib, apart from our PNG writer.
+test_packages+=(python3)
 # A compositor that runs with no screen, for the window tests under Wayland.
 test_packages+=(weston)
 # The sound servers that the sound tests start of their own, and their clients (pactl, parec);

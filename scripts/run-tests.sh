@@ -3,7 +3,7 @@
 # errors), a clang build with warnings as errors, the whole suite again under the address
 # and undefined-behaviour sanitizers, the threaded tests under the thread sanitizer, the
 # Debian package, the Windows program under Wine, each fuzzer for a bounded time, the
-# browser page in a headless Chromium, and the layout.
+# browser page in a headless Chromium, every replay on all three hosts, and the layout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,6 +46,10 @@ if ! make test-web; then
   echo "run-tests: the browser tests failed (make test-web)" >&2
   exit 1
 fi
+
+# Every regression replay on the Linux program, the Windows one under Wine and the page: the
+# same line, checkpoint and last picture on each, in one table (all three are built by now).
+tests/cross_host/cross_host_table.py linux windows page
 
 # Last, so that a file laid out wrongly never hides a failing test.
 scripts/check-format.sh

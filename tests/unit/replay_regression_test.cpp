@@ -75,6 +75,10 @@ TEST(ReplayRegressionTest, RecordedGamesPlayAgainAsTheyWent) {
        "stopped with an error: exit code 1, 115311 passes, 3 steps, 0 foods eaten, level 1", ""},
       // The autopilot at speed 5, all eight levels to the win screen and Enter.
       {"win", "won: exit code 0, 96764866 passes, 4838 steps, 160 foods eaten, level 9", "win"},
+      // Recorded by the Windows program in a window under Wine, steered by xdotool from its
+      // checkpoint file: five foods in level 1, the window closed in play.
+      {"recorded-by-windows",
+       "closed as recorded: exit code 0, 3970502 passes, 146 steps, 5 foods eaten, level 1", ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
