@@ -18,13 +18,9 @@
 
 namespace snirkel {
 
-PlaybackOutcome HeadlessPlayback::Play(const Replay& replay) {
+PlaybackOutcome PlayFilmed(HeadlessPlayback& playback, const Replay& replay, AnimatedGif& gif) {
   ScriptedInput host;
-  return PlayReplay(replay, session, host, host);
-}
-
-PlaybackOutcome HeadlessPlayback::Play(const Replay& replay, AnimatedGif& gif) {
-  ScriptedInput host;
+  Session& session = playback.session;
   AnimationCapture capture(host, host, session, session.console.screen, gif);
   PlaybackOutcome outcome = PlayReplay(replay, session, host, capture);
   capture.Finish();
@@ -52,7 +48,7 @@ int PlayReplayHeadless(const std::string& path, const Replay& replay, const Opti
   std::optional<AnimatedGif> gif;
   if (!options.animation.empty())
     gif.emplace(Screen::kWidth, Screen::kHeight, options.scale.value_or(1));
-  const PlaybackOutcome outcome = gif ? playback.Play(replay, *gif) : playback.Play(replay);
+  const PlaybackOutcome outcome = gif ? PlayFilmed(playback, replay, *gif) : playback.Play(replay);
   for (const std::string& line : playback.host.errors) Fail(line);
   if (outcome.driveFailed) return Fail(DriveFailedLine(drive));
   if (outcome.mismatch) {
