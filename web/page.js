@@ -862,14 +862,18 @@ var SnirkelPage = (() => {
     beginWatching(withBytes(text, (address, size) => Module._snirkel_watch_link(address, size)) !== 0);
   }
 
+  // The fragment of a link that holds the replay file's bytes.
+  async function linkFragment(bytes) {
+    const packed = await deflateRaw(bytes);
+    return withBytes(packed, (at, size) => UTF8ToString(Module._snirkel_link_make(at, size)));
+  }
+
   // The link to this page that holds the last game, shown and copied.
   async function shareLastGame(event) {
     event.preventDefault();
     const address = Module._snirkel_input_record();
     const record = HEAPU8.slice(address, address + lengthBytesUTF8(UTF8ToString(address)));
-    const packed = await deflateRaw(record);
-    const fragment = withBytes(packed, (at, size) => UTF8ToString(Module._snirkel_link_make(at, size)));
-    const link = location.href.split('#')[0] + fragment;
+    const link = location.href.split('#')[0] + await linkFragment(record);
     sharedLink.href = link;
     sharedLink.textContent = `the link (${(link.length / 1024).toFixed(1)} KB)`;
     sharedLink.hidden = false;
@@ -960,6 +964,7 @@ var SnirkelPage = (() => {
     watchLine: () => endedLine.textContent,
     sharedLink: () => (sharedLink.hidden ? null : sharedLink.href),
     openReplayFile,
+    linkFragment,
     playFast,
   });
   watchForReplays();
