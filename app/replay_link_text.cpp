@@ -1,7 +1,7 @@
-#include "app/replay_link.h"
-
 #include <array>
 #include <cstdint>
+
+#include "app/replay_link.h"
 
 namespace snirkel {
 namespace {
