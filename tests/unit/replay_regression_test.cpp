@@ -75,6 +75,10 @@ TEST(ReplayRegressionTest, RecordedGamesPlayAgainAsTheyWent) {
        "stopped with an error: exit code 1, 115311 passes, 3 steps, 0 foods eaten, level 1", ""},
       // The autopilot at speed 5, all eight levels to the win screen and Enter.
       {"win", "won: exit code 0, 96764866 passes, 4838 steps, 160 foods eaten, level 9", "win"},
+      // Recorded in the browser page (tests/web/record_page_game.mjs): three foods steered
+      // to by what the canvas showed, up into the top margin, Enter on the game-over screen.
+      {"recorded-by-page",
+       "game over: exit code 0, 2042001 passes, 84 steps, 3 foods eaten, level 1", "game-over"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
