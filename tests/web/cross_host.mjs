@@ -38,6 +38,7 @@ function parse(args) {
   if (!options.page || !options.out) usage('--page and --out are needed');
   for (const replay of options.replays) {
     if (!replay.endsWith('.replay')) usage(`${replay}: not a NAME.replay`);
+    if (!existsSync(replay)) usage(`${replay}: no such file`);
   }
   return options;
 }
