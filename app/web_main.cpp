@@ -268,8 +268,8 @@ void EndRunningGame() {
   RunDue();
 }
 
+// A replay refused leaves what plays, if anything, playing.
 bool StartWatching(std::optional<snirkel::Replay> replay, const std::string& name) {
-  watching.reset();
   if (!replay) return false;
   std::string error;
   std::unique_ptr<ScratchDrive> drive = MakeScratchDrive(error);
@@ -278,6 +278,7 @@ bool StartWatching(std::optional<snirkel::Replay> replay, const std::string& nam
     return false;
   }
   EndRunningGame();
+  watching.reset();
   watching = std::make_unique<Watching>(std::move(*replay), name, std::move(drive));
   watchLine.clear();
   page->view.Invalidate();
