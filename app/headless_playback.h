@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/headless/headless_host.h"
 #include "host/session.h"
@@ -21,5 +23,20 @@ struct HeadlessPlayback {
   HeadlessHost host;
   Session session;
 };
+
+// What a headless playback tells its user: the one result line (empty when the game did not
+// follow the replay), the lines for stderr in order, and the program's exit code. `name`
+// names the replay in a mismatch's line; `driveRoot` is drive C:'s folder.
+struct PlaybackReport {
+  std::string line;
+  std::vector<std::string> errors;
+  int exitCode = 0;
+};
+PlaybackReport ReportPlayback(const HeadlessPlayback& playback, const PlaybackOutcome& outcome,
+                              const std::string& name, std::string_view driveRoot);
+
+// The line for a replay cut short by its own drive's failure (PlaybackOutcome::driveFailed),
+// which is no fault of the replay.
+std::string DriveFailedLine(std::string_view driveRoot);
 
 }  // namespace snirkel

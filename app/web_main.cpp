@@ -209,11 +209,6 @@ std::unique_ptr<ScratchDrive> MakeScratchDrive(std::string& error) {
   return drive;
 }
 
-// The drive's failure, which is no fault of the replay: the desktop's words.
-std::string DriveFailedLine(const ScratchDrive& drive) {
-  return "drive C: in " + drive.root + " failed; the replay could not be played out";
-}
-
 // A replay played in the canvas at its recorded pace, as the window's viewer plays it.
 struct Watching {
   Watching(snirkel::Replay played, std::string named, std::unique_ptr<ScratchDrive> scratch)
@@ -293,7 +288,7 @@ void FinishWatching() {
   if (!outcome.mismatch) {
     watchLine = outcome.summary;
   } else if (outcome.driveFailed) {
-    watchLine = DriveFailedLine(*watch.drive);
+    watchLine = snirkel::DriveFailedLine(watch.drive->root);
   } else {
     watchLine = snirkel::ReplayMismatchLine(watch.name, *outcome.mismatch);
   }
@@ -444,18 +439,11 @@ EMSCRIPTEN_KEEPALIVE void snirkel_play_fast(const char* folder, const char* name
     return;
   }
   snirkel::HeadlessPlayback playback(drive->checkpointPath);
-  const snirkel::PlaybackOutcome outcome = playback.Play(*replay);
-  for (const std::string& line : playback.host.errors) fail(line);
-  if (outcome.driveFailed) {
-    fail(DriveFailedLine(*drive));
-    fast.exitCode = 1;
-  } else if (outcome.mismatch) {
-    fail(snirkel::ReplayMismatchLine(name, *outcome.mismatch));
-    fast.exitCode = snirkel::kBadReplayExit;
-  } else {
-    fast.line = outcome.summary + "\n";
-    fast.exitCode = playback.session.ExitCode();
-  }
+  const snirkel::PlaybackReport report =
+      snirkel::ReportPlayback(playback, playback.Play(*replay), name, drive->root);
+  for (const std::string& line : report.errors) fail(line);
+  if (!report.line.empty()) fast.line = report.line + "\n";
+  fast.exitCode = report.exitCode;
   fast.wroteCheckpoint =
       !snirkel::ReadSmallFile(drive->checkpointPath, snirkel::kMaxReplayBytes, fast.checkpoint);
   const std::uint8_t* pixels = playback.session.console.screen.Pixels();
