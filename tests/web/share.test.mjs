@@ -100,8 +100,9 @@ test('a replay from the file control, a drop or the desktop\'s link ends on its 
      { timeout: 240_000 }, async (t) => {
   if (engine.skipped(t)) return;
   const rows = [
-    // Keys pressed while it plays are the viewer's, and never reach the game.
-    { how: 'file control', name: 'speed4-level3', viewerKeys: ['ArrowUp', 'q', 'Enter'],
+    // Keys pressed while it plays are the viewer's, and never reach the game. Its 12000000
+    // passes are a minute of play at 5 microseconds each.
+    { how: 'file control', name: 'speed4-level3', viewerKeys: ['ArrowUp', 'q', 'Enter'], lastsMillis: 60_000,
       summary: 'closed as recorded: exit code 0, 12000000 passes, 1199 steps, 47 foods eaten, level 3' },
     // Its checkpoint writes fail as recorded, on the scratch drive, and the game says so.
     { how: 'drop', name: 'path-not-found-in-play',
@@ -122,9 +123,18 @@ test('a replay from the file control, a drop or the desktop\'s link ends on its 
       await waitFor(page, 'the replay playing', () => window.snirkel.state() === 'watching');
       assert.equal(await page.visible('#stop'), true);
       await page.clock.runFor(1000);
+      let ran = 1000;
       for (const key of row.viewerKeys ?? []) {
         await page.press(key);
         await page.clock.runFor(500);
+        ran += 500;
+      }
+      if (row.lastsMillis) {
+        // At its recorded pace: still going half a second before its end, over just after.
+        for (; ran < row.lastsMillis - 500; ran += 500) await page.clock.runFor(500);
+        assert.equal(await page.state(), 'watching');
+        await page.clock.runFor(1000);
+        assert.notEqual(await page.state(), 'watching');
       }
       await runUntilWatched(page);
       assert.equal(await page.evaluate(() => window.snirkel.watchLine()),
