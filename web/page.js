@@ -800,11 +800,11 @@ var SnirkelPage = (() => {
     const out = new Uint8Array(bytes.length + blocks * 5);
     let at = 0;
     for (let i = 0; i < blocks; ++i) {
-      const part = bytes.subarray(i * kBlock, (i + 1) * kBlock);
-      out.set([i + 1 === blocks ? 1 : 0, part.length & 255, part.length >> 8,
-               ~part.length & 255, (~part.length >> 8) & 255], at);
-      out.set(part, at + 5);
-      at += 5 + part.length;
+      const block = bytes.subarray(i * kBlock, (i + 1) * kBlock);
+      out.set([i + 1 === blocks ? 1 : 0, block.length & 255, block.length >> 8,
+               ~block.length & 255, (~block.length >> 8) & 255], at);
+      out.set(block, at + 5);
+      at += 5 + block.length;
     }
     return out;
   }
@@ -814,7 +814,7 @@ var SnirkelPage = (() => {
   async function inflateRaw(packed, most) {
     const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
     const reader = stream.getReader();
-    const parts = [];
+    const chunks = [];
     let size = 0;
     try {
       for (;;) {
@@ -826,7 +826,7 @@ var SnirkelPage = (() => {
           Module._snirkel_link_refused(true);
           return null;
         }
-        parts.push(value);
+        chunks.push(value);
       }
     } catch (e) {
       Module._snirkel_link_refused(false);
@@ -834,9 +834,9 @@ var SnirkelPage = (() => {
     }
     const bytes = new Uint8Array(size);
     let at = 0;
-    for (const part of parts) {
-      bytes.set(part, at);
-      at += part.length;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
     }
     return bytes;
   }

@@ -6,6 +6,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
+import { inflateRawSync } from 'node:zlib';
 
 import { eachEngine, play, snapshot, startGame, waitFor } from './harness.mjs';
 import { regressionReplay, rgbDifference, rgbFromRgba } from './replays.mjs';
@@ -199,6 +200,33 @@ test('the last game watched again, and as a link opened in a fresh page', { time
   assert.match(await fresh.page.evaluate(() => window.snirkel.watchLine()), summary);
   assert.equal((await snapshot(fresh.page)).rgba.equals(played.rgba), true, 'the link ends as the game was played');
   assert.deepEqual(await fresh.problems(), []);
+});
+
+test('a link\'s bytes unpack with another reader, packed by the browser or in stored blocks',
+     { timeout: 60_000 }, async (t) => {
+  if (engine.skipped(t)) return;
+  const win = regressionReplay('win').bytes;
+  // Past one stored block's 65535 bytes.
+  const long = Buffer.from(Array.from({ length: 70_000 }, (_, i) => (i * 7919) % 251));
+  for (const packer of ['the browser', 'stored blocks']) {
+    await t.test(packer, async () => {
+      const { page, problems } = await engine.open(packer === 'stored blocks'
+        ? { initScript: () => { delete window.CompressionStream; } } : {});
+      for (const bytes of [win, long]) {
+        const fragment = await page.evaluate((base64) => {
+          const binary = atob(base64);
+          const bytes = new Uint8Array(binary.length);
+          for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+          return window.snirkel.linkFragment(bytes);
+        }, bytes.toString('base64'));
+        assert.match(fragment, /^#replay=[A-Za-z0-9_-]+$/);
+        assert.equal(inflateRawSync(Buffer.from(fragment.slice(8), 'base64url')).equals(bytes), true);
+        if (packer === 'the browser' && bytes === win) assert.ok(fragment.length < win.length / 2, 'packed');
+        if (packer === 'stored blocks') assert.ok(fragment.length > bytes.length * 4 / 3, 'stored');
+      }
+      assert.deepEqual(await problems(), []);
+    });
+  }
 });
 
 test('a cut link, a changed link and a bad file: one line, no playback, the drive untouched',
