@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/headless_playback.h"
 #include "files/dos_path.h"
 #include "files/drive.h"
 #include "files/utf8_path.h"
@@ -50,7 +51,7 @@ bool PrepareReplayDrive(const Options& options, ReplayDrive& drive, std::string&
 }
 
 std::string DriveFailedLine(const ReplayDrive& drive) {
-  return "drive C: in " + drive.root + " failed; the replay could not be played out";
+  return DriveFailedLine(std::string_view(drive.root));
 }
 
 }  // namespace snirkel

@@ -136,14 +136,10 @@ std::optional<snirkel::Replay> ReadReplay(const std::string& value, std::string&
   std::string why;
   const std::optional<std::string> text = snirkel::ReplayFromLink(value, why);
   if (!text) {
-    error = "not a replay link: " + why;
+    error = snirkel::NotAReplayLinkLine(why);
     return std::nullopt;
   }
-  snirkel::ReplayError fault;
-  std::optional<snirkel::Replay> replay = snirkel::ParseReplay(*text, fault);
-  if (!replay) {
-    error = "not a replay link: line " + std::to_string(fault.line) + ": " + fault.message;
-  }
+  std::optional<snirkel::Replay> replay = snirkel::ParseLinkedReplay(*text, error);
   return replay;
 }
 

@@ -18,13 +18,9 @@
 
 namespace snirkel {
 
-PlaybackOutcome HeadlessPlayback::Play(const Replay& replay) {
+PlaybackOutcome PlayFilmed(HeadlessPlayback& playback, const Replay& replay, AnimatedGif& gif) {
   ScriptedInput host;
-  return PlayReplay(replay, session, host, host);
-}
-
-PlaybackOutcome HeadlessPlayback::Play(const Replay& replay, AnimatedGif& gif) {
-  ScriptedInput host;
+  Session& session = playback.session;
   AnimationCapture capture(host, host, session, session.console.screen, gif);
   PlaybackOutcome outcome = PlayReplay(replay, session, host, capture);
   capture.Finish();
@@ -52,18 +48,15 @@ int PlayReplayHeadless(const std::string& path, const Replay& replay, const Opti
   std::optional<AnimatedGif> gif;
   if (!options.animation.empty())
     gif.emplace(Screen::kWidth, Screen::kHeight, options.scale.value_or(1));
-  const PlaybackOutcome outcome = gif ? playback.Play(replay, *gif) : playback.Play(replay);
-  for (const std::string& line : playback.host.errors) Fail(line);
-  if (outcome.driveFailed) return Fail(DriveFailedLine(drive));
-  if (outcome.mismatch) {
-    Fail(ReplayMismatchLine(path, *outcome.mismatch));
-    return kBadReplayExit;
-  }
+  const PlaybackOutcome outcome = gif ? PlayFilmed(playback, replay, *gif) : playback.Play(replay);
+  const PlaybackReport report = ReportPlayback(playback, outcome, path, drive.root);
+  for (const std::string& line : report.errors) Fail(line);
+  if (report.line.empty()) return report.exitCode;
   // The result line is what the run is for: one that cannot be written (a full disk, a
   // reader gone) fails the run, though the pictures are still saved.
-  const bool told = std::printf("%s\n", outcome.summary.c_str()) >= 0 && std::fflush(stdout) == 0;
+  const bool told = std::printf("%s\n", report.line.c_str()) >= 0 && std::fflush(stdout) == 0;
   const int toldError = errno;
-  int exitCode = playback.session.ExitCode();
+  int exitCode = report.exitCode;
   if (!told) {
     Fail(std::string("cannot write the result line: ") + std::strerror(toldError));
     exitCode = 1;

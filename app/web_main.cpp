@@ -2,14 +2,22 @@
 // The page calls in from a timer set to the loop's next wake-up, and with every key; while
 // the game waits on a key no timer runs. Drive C: is the page's storage, mounted at /drive_c.
 #include <emscripten.h>
+#include <unistd.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/exit.h"
+#include "app/headless_playback.h"
+#include "app/replay_link.h"
+#include "app/scratch_folder.h"
 #include "app/tap_key.h"
 #include "files/dos_path.h"
 #include "files/drive.h"
+#include "files/host_file.h"
 #include "game/checkpoint_file.h"
 #include "host/pad_input.h"
 #include "host/session.h"
@@ -17,6 +25,8 @@
 #include "host/web/canvas_view.h"
 #include "host/web/dom_keys.h"
 #include "host/web/web_host.h"
+#include "replay/load.h"
+#include "replay/play.h"
 #include "replay/recorder.h"
 
 namespace {
@@ -164,6 +174,305 @@ EMSCRIPTEN_KEEPALIVE bool snirkel_in_play() {
 
 EMSCRIPTEN_KEEPALIVE const char* snirkel_checkpoint_path() {
   return page ? page->checkpointPath.c_str() : "";
+}
+
+}  // extern "C"
+
+// --- replays watched, links, and the fast playback ---
+
+namespace {
+
+// Drive C: for a replay: a fresh folder in the module's memory, gone with the playback, so
+// that nothing of the player's own drive or checkpoint is touched.
+struct ScratchDrive {
+  snirkel::ScratchFolder folder;
+  std::string root = folder.File("drive_c");
+  std::string checkpointPath;
+};
+
+std::unique_ptr<ScratchDrive> MakeScratchDrive(std::string& error) {
+  std::unique_ptr<ScratchDrive> drive;
+  try {
+    drive = std::make_unique<ScratchDrive>();
+  } catch (const std::exception& failure) {
+    error = failure.what();
+    return nullptr;
+  }
+  if (!snirkel::PrepareDrive(drive->root, error)) return nullptr;
+  const std::optional<std::string> path =
+      snirkel::MapDosPath(snirkel::kCheckpointDosPath, drive->root);
+  if (!path) {
+    error = "cannot map the checkpoint file onto " + drive->root;
+    return nullptr;
+  }
+  drive->checkpointPath = *path;
+  return drive;
+}
+
+// A replay played in the canvas at its recorded pace, as the window's viewer plays it.
+struct Watching {
+  Watching(snirkel::Replay played, std::string named, std::unique_ptr<ScratchDrive> scratch)
+      : replay(std::move(played)),
+        name(std::move(named)),
+        drive(std::move(scratch)),
+        session(page->host, drive->checkpointPath),
+        playback(replay, session, page->clock, page->events) {}
+
+  snirkel::Replay replay;
+  std::string name;
+  std::unique_ptr<ScratchDrive> drive;
+  snirkel::Session session;
+  snirkel::ReplayPlayback playback;
+  bool ended = false;
+  bool mismatch = false;
+};
+
+std::unique_ptr<Watching> watching;
+// What the page last asked of a replay came to: how the game went, or what is wrong.
+std::string watchLine;
+// Bytes the page takes from the module (a link's packed replay).
+std::string handed;
+
+// What the desktop's `--replay FILE --headless` gives: stdout's line, stderr's lines, the
+// exit code, and the checkpoint and the last screen it leaves.
+struct FastResult {
+  std::string line;
+  std::string errors;
+  int exitCode = 0;
+  bool wroteCheckpoint = false;
+  std::string checkpoint;
+  std::vector<std::uint8_t> rgb;
+};
+FastResult fast;
+
+// The replay file `name` in `folder`, read as the desktop reads one: its words for a fault.
+std::optional<snirkel::Replay> LoadFrom(const char* folder, const char* name, std::string& error) {
+  // Named as the player named it, with no folder: the line then reads as the desktop's.
+  if (chdir(folder) != 0) {
+    error = std::string("cannot enter ") + folder;
+    return std::nullopt;
+  }
+  std::optional<snirkel::Replay> replay = snirkel::LoadReplay(name, error);
+  chdir("/");
+  return replay;
+}
+
+void EndRunningGame() {
+  if (!Running()) return;
+  Give(snirkel::HostEvent::Kind::kEnd);
+  RunDue();
+}
+
+// A replay refused leaves what plays, if anything, playing.
+bool StartWatching(std::optional<snirkel::Replay> replay, const std::string& name) {
+  if (!replay) return false;
+  std::string error;
+  std::unique_ptr<ScratchDrive> drive = MakeScratchDrive(error);
+  if (!drive) {
+    watchLine = error;
+    return false;
+  }
+  EndRunningGame();
+  watching.reset();
+  watching = std::make_unique<Watching>(std::move(*replay), name, std::move(drive));
+  watchLine.clear();
+  page->view.Invalidate();
+  return true;
+}
+
+void FinishWatching() {
+  Watching& watch = *watching;
+  watch.ended = true;
+  const snirkel::PlaybackOutcome outcome = watch.playback.Outcome();
+  watch.mismatch = outcome.mismatch.has_value();
+  if (!outcome.mismatch) {
+    watchLine = outcome.summary;
+  } else if (outcome.driveFailed) {
+    watchLine = snirkel::DriveFailedLine(watch.drive->root);
+  } else {
+    watchLine = snirkel::ReplayMismatchLine(watch.name, *outcome.mismatch);
+  }
+}
+
+double WatchDue() {
+  Watching& watch = *watching;
+  if (watch.ended) return kEnded;
+  snirkel::HostLoop& loop = watch.playback.Loop();
+  const std::optional<std::int64_t> wake = loop.RunDue();
+  page->view.Present(watch.session.console.screen);
+  // A replay the game does not follow stops where that shows.
+  if (!loop.Ended() && watch.playback.MismatchSoFar()) {
+    loop.Give({snirkel::HostEvent::Kind::kEnd, {}, 0, page->clock.Nanos(), std::nullopt});
+  }
+  if (!loop.Ended()) return wake ? static_cast<double>(*wake) / 1e6 : kOnlyOnInput;
+  FinishWatching();
+  return kEnded;
+}
+
+bool Watched() {
+  return page && watching && !watching->ended;
+}
+
+void Steer(snirkel::HostEvent::Kind kind, snirkel::KeyText key = {}) {
+  const std::optional<snirkel::HostEvent> steered =
+      snirkel::ReplayEvents::Steer({kind, key, 0, page->clock.Nanos(), std::nullopt});
+  if (steered) watching->playback.Loop().Give(*steered);
+}
+
+}  // namespace
+
+extern "C" {
+
+// The replay file `name` the page put in `folder` (at most one byte past a replay's bound)
+// starts playing; false, and snirkel_watch_line says why, when it is no replay.
+EMSCRIPTEN_KEEPALIVE bool snirkel_watch_file(const char* folder, const char* name) {
+  if (!page) return false;
+  return StartWatching(LoadFrom(folder, name, watchLine), name);
+}
+
+// The replay unpacked from a link starts playing, named as the desktop names one.
+EMSCRIPTEN_KEEPALIVE bool snirkel_watch_link(const char* text, int size) {
+  if (!page) return false;
+  const std::string_view bytes(text, static_cast<std::size_t>(size));
+  return StartWatching(snirkel::ParseLinkedReplay(bytes, watchLine), "replay link");
+}
+
+// The page's own last game again, once it has ended.
+EMSCRIPTEN_KEEPALIVE bool snirkel_watch_last() {
+  if (!page || !page->run || Running()) return false;
+  snirkel::ReplayError fault;
+  std::optional<snirkel::Replay> replay = snirkel::ParseReplay(page->replay.text, fault);
+  if (!replay)
+    watchLine = "the last game: line " + std::to_string(fault.line) + ": " + fault.message;
+  return StartWatching(std::move(replay), "the last game");
+}
+
+// As snirkel_run, for the replay being watched.
+EMSCRIPTEN_KEEPALIVE double snirkel_watch_run() {
+  return page && watching ? WatchDue() : kEnded;
+}
+
+// A key or the stop control while a replay plays: Escape and the stop end it, and the
+// viewer's other keys are dropped.
+EMSCRIPTEN_KEEPALIVE void snirkel_watch_key(const char* key) {
+  if (!Watched()) return;
+  const snirkel::KeyText text = snirkel::KeyFromDomKey(key, {});
+  if (!text.Empty()) Steer(snirkel::HostEvent::Kind::kKey, text);
+}
+EMSCRIPTEN_KEEPALIVE void snirkel_watch_stop() {
+  if (Watched()) Steer(snirkel::HostEvent::Kind::kKey, snirkel::keys::kEscape);
+}
+EMSCRIPTEN_KEEPALIVE void snirkel_watch_pause(bool paused) {
+  if (Watched())
+    Steer(paused ? snirkel::HostEvent::Kind::kPause : snirkel::HostEvent::Kind::kResume);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* snirkel_watch_line() {
+  return watchLine.c_str();
+}
+// Whether the replay watched last was not of this game.
+EMSCRIPTEN_KEEPALIVE bool snirkel_watch_mismatch() {
+  return watching && watching->mismatch;
+}
+
+EMSCRIPTEN_KEEPALIVE double snirkel_max_replay_bytes() {
+  return static_cast<double>(snirkel::kMaxReplayBytes);
+}
+
+// The fragment for a replay the page packed (raw deflate): the desktop's spelling.
+EMSCRIPTEN_KEEPALIVE const char* snirkel_link_make(const char* packed, int size) {
+  handed = std::string(snirkel::kReplayLinkPrefix) +
+           snirkel::Base64Url(std::string_view(packed, static_cast<std::size_t>(size)));
+  return handed.c_str();
+}
+
+// The packed bytes a link holds (snirkel_handed), for the page to unpack; false, with the
+// line, when the link is not one.
+EMSCRIPTEN_KEEPALIVE bool snirkel_link_packed(const char* link) {
+  const std::string_view text(link);
+  const std::size_t at = text.rfind(snirkel::kReplayLinkPrefix);
+  if (at == std::string_view::npos) {
+    watchLine =
+        snirkel::NotAReplayLinkLine("no " + std::string(snirkel::kReplayLinkPrefix) + " in it");
+    return false;
+  }
+  const std::optional<std::string> packed =
+      snirkel::FromBase64Url(text.substr(at + snirkel::kReplayLinkPrefix.size()));
+  if (!packed || packed->empty()) {
+    watchLine = snirkel::NotAReplayLinkLine(snirkel::kLinkCutOrChanged);
+    return false;
+  }
+  handed = *packed;
+  return true;
+}
+
+// The page could not unpack a link's bytes: they end early or are no deflate stream, or
+// they hold more than a replay may.
+EMSCRIPTEN_KEEPALIVE void snirkel_link_refused(bool tooLarge) {
+  watchLine =
+      snirkel::NotAReplayLinkLine(tooLarge ? snirkel::kLinkTooLarge : snirkel::kLinkCutOrChanged);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* snirkel_handed() {
+  return handed.data();
+}
+EMSCRIPTEN_KEEPALIVE int snirkel_handed_size() {
+  return static_cast<int>(handed.size());
+}
+
+// The replay file `name` in `folder` played as fast as it can on a scratch drive, as the
+// desktop's `--replay FILE --headless` plays it; snirkel_fast_* give what came of it.
+EMSCRIPTEN_KEEPALIVE void snirkel_play_fast(const char* folder, const char* name) {
+  fast = {};
+  std::string error;
+  const std::optional<snirkel::Replay> replay = LoadFrom(folder, name, error);
+  const auto fail = [](const std::string& line) { fast.errors += "snirkel: " + line + "\n"; };
+  if (!replay) {
+    fail(error);
+    fast.exitCode = snirkel::kBadReplayExit;
+    return;
+  }
+  std::unique_ptr<ScratchDrive> drive = MakeScratchDrive(error);
+  if (!drive) {
+    fail(error);
+    fast.exitCode = 1;
+    return;
+  }
+  snirkel::HeadlessPlayback playback(drive->checkpointPath);
+  const snirkel::PlaybackReport report =
+      snirkel::ReportPlayback(playback, playback.Play(*replay), name, drive->root);
+  for (const std::string& line : report.errors) fail(line);
+  if (!report.line.empty()) fast.line = report.line + "\n";
+  fast.exitCode = report.exitCode;
+  fast.wroteCheckpoint =
+      !snirkel::ReadSmallFile(drive->checkpointPath, snirkel::kMaxReplayBytes, fast.checkpoint);
+  const std::uint8_t* pixels = playback.session.console.screen.Pixels();
+  fast.rgb.reserve(std::size_t{snirkel::Screen::kWidth} * snirkel::Screen::kHeight * 3);
+  for (int i = 0; i < snirkel::Screen::kWidth * snirkel::Screen::kHeight; ++i) {
+    const snirkel::Rgb& colour = snirkel::kVgaPalette[pixels[i] & 15];
+    fast.rgb.insert(fast.rgb.end(), {colour.r, colour.g, colour.b});
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* snirkel_fast_line() {
+  return fast.line.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* snirkel_fast_errors() {
+  return fast.errors.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int snirkel_fast_exit_code() {
+  return fast.exitCode;
+}
+// The checkpoint's bytes, or a null pointer when the run wrote none.
+EMSCRIPTEN_KEEPALIVE const char* snirkel_fast_checkpoint() {
+  return fast.wroteCheckpoint ? fast.checkpoint.data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int snirkel_fast_checkpoint_size() {
+  return static_cast<int>(fast.checkpoint.size());
+}
+// The last screen, 640x480 RGB rows.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* snirkel_fast_picture() {
+  return fast.rgb.data();
 }
 
 }  // extern "C"

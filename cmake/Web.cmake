@@ -36,6 +36,8 @@ target_link_options(snirkel PRIVATE
   -sMINIFY_HTML=0
   -sENVIRONMENT=web
   -lidbfs.js
+  # The page hands the module a replay's bytes in its own memory.
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   --shell-file ${web_shell}
   # Each file its own option: CMake would fold a repeated flag into one.
   "SHELL:--pre-js ${web_touch}"

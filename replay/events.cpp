@@ -12,13 +12,17 @@ bool ReplayEvents::Wait(std::optional<std::int64_t> untilNanos, std::vector<Host
     out.push_back({HostEvent::Kind::kEnd, {}, 128 + signal, 0, std::nullopt});
   }
   for (const HostEvent& event : came_) {
-    if (event.kind != HostEvent::Kind::kKey) {
-      out.push_back(event);
-    } else if (event.key == keys::kEscape) {
-      out.push_back({HostEvent::Kind::kEnd, {}, 0, event.nanos, std::nullopt});
-    }
+    if (const std::optional<HostEvent> steered = Steer(event)) out.push_back(*steered);
   }
   return more;
+}
+
+std::optional<HostEvent> ReplayEvents::Steer(const HostEvent& live) {
+  if (live.kind != HostEvent::Kind::kKey) return live;
+  if (live.key == keys::kEscape) {
+    return HostEvent{HostEvent::Kind::kEnd, {}, 0, live.nanos, std::nullopt};
+  }
+  return std::nullopt;
 }
 
 std::optional<std::uint64_t> ReplayEvents::NextPass() {

@@ -22,6 +22,10 @@ class ReplayEvents : public HostEvents {
   std::optional<std::uint64_t> NextPass() override;
   void TakeAt(std::uint64_t pass, std::vector<HostEvent>& out) override;
 
+  // What a live event does to the playback: Escape ends it, the other keys are nothing,
+  // and the rest (an end, a pause) gets through as it came.
+  static std::optional<HostEvent> Steer(const HostEvent& live);
+
   // The playback came to the replay's end line, or to the end of a record cut short.
   bool ReachedEnd() const { return endTaken_; }
 

@@ -5,7 +5,11 @@
 
 #include "host/host_loop.h"
 #include "host/session.h"
+#include "replay/events.h"
 #include "replay/format.h"
+#include "replay/replayed_clock.h"
+#include "replay/replayed_files.h"
+#include "replay/watch.h"
 
 namespace snirkel {
 
@@ -19,8 +23,35 @@ struct PlaybackOutcome {
   bool driveFailed = false;
 };
 
-// Plays `replay` on a new `session` on the host loop: its keys at their passes, its clock
-// readings for the game's, its end; the host's clock paces it and its events steer it.
+// `replay` played on a new `session` by a host loop of its own: its keys at their passes,
+// its clock readings for the game's, its end; the host's clock paces it and its events
+// steer it. A host that blocks runs Loop().Run(); one that cannot (the page) calls
+// Loop().RunDue() from its timer and gives it live events through ReplayEvents::Steer.
+class ReplayPlayback {
+ public:
+  ReplayPlayback(const Replay& replay, Session& session, HostClock& clock, HostEvents& hostEvents);
+  ~ReplayPlayback();
+  ReplayPlayback(const ReplayPlayback&) = delete;
+  ReplayPlayback& operator=(const ReplayPlayback&) = delete;
+
+  HostLoop& Loop() { return loop_; }
+  // The first sign so far that the game does not follow the replay, for a host that stops
+  // the playback there.
+  std::optional<ReplayError> MismatchSoFar() const;
+  // How it went, once the loop has ended.
+  PlaybackOutcome Outcome() const;
+
+ private:
+  const Replay& replay_;
+  Session& session_;
+  ReplayedClock clock_;
+  ReplayedFiles files_;
+  ReplayEvents events_;
+  PlaybackWatch watch_;
+  HostLoop loop_;
+};
+
+// Plays `replay` on `session` to its end (ReplayPlayback on a host that blocks).
 PlaybackOutcome PlayReplay(const Replay& replay, Session& session, HostClock& clock,
                            HostEvents& hostEvents);
 

@@ -389,6 +389,7 @@ var SnirkelPage = (() => {
       keepSound();
       stopTune();
       endedLine.textContent = 'Game ended - tap or press any key to play again';
+      showReplayControls();
       syncDrive();
       lookForPads();
       return false;
@@ -461,6 +462,7 @@ var SnirkelPage = (() => {
     endedLine.textContent = '';
     replayLink.hidden = false;
     state = 'running';
+    showReplayControls();
     lookForPads();
     follow(Module._snirkel_start());
   }
@@ -498,6 +500,7 @@ var SnirkelPage = (() => {
 
   function onKeyDown(event) {
     if (event.isComposing) return;
+    if (state === 'watching') return watchKey(event);
     if (state === 'ready' || state === 'ended') {
       if (isModifierOnly(event.key) || !plain(event)) return;
       event.preventDefault();
@@ -558,6 +561,7 @@ var SnirkelPage = (() => {
 
   function onVisibilityChange() {
     lookForPads();
+    if (state === 'watching') return watchShown();
     if (state !== 'running') {
       if (document.hidden) syncDrive();
       return;
@@ -582,6 +586,8 @@ var SnirkelPage = (() => {
     startButton.hidden = false;
     startButton.focus();
     readyMillis = performance.now();
+    showReplayControls();
+    openSharedLink();
   }
 
   function fail(line) {
@@ -640,6 +646,328 @@ var SnirkelPage = (() => {
     get fs() { return FS; },
     sync: syncDrive,
   };
+
+
+  // --- replays watched, and games as links ---
+
+  // Where a replay file the player gave waits for the module to read it, by its own name.
+  const kOpenedFolder = '/opened';
+  const stopButton = document.getElementById('stop');
+  const openControl = document.getElementById('open-replay');
+  const fileControl = document.getElementById('replay-file');
+  const watchLastControl = document.getElementById('watch-last');
+  const shareControl = document.getElementById('share-last');
+  const sharedLink = document.getElementById('shared');
+  // What the page came back to once the replay ends: a page not yet started stays so, with
+  // its sound not yet made.
+  let stateBeforeWatching = null;
+  // Replays opened one after the other: only the last one asked for plays.
+  let openings = 0;
+
+  function showReplayControls() {
+    const usable = state !== 'loading' && state !== 'failed';
+    openControl.hidden = !usable;
+    const lastGame = state === 'ended' && Module._snirkel_input_record() !== 0 &&
+                     HEAPU8[Module._snirkel_input_record()] !== 0;
+    watchLastControl.hidden = !lastGame;
+    shareControl.hidden = !lastGame;
+    stopButton.hidden = state !== 'watching';
+  }
+
+  // The bytes put where the module can read them, for `use(address, size)`.
+  function withBytes(bytes, use) {
+    const address = _malloc(Math.max(1, bytes.length));
+    try {
+      HEAPU8.set(bytes, address);
+      return use(address, bytes.length);
+    } finally {
+      _free(address);
+    }
+  }
+
+  function handedBytes() {
+    const address = Module._snirkel_handed();
+    return HEAPU8.slice(address, address + Module._snirkel_handed_size());
+  }
+
+  const moduleLine = () => UTF8ToString(Module._snirkel_watch_line());
+
+  // What the module said of a replay asked for: it plays now, or the line says why not.
+  function beginWatching(started) {
+    if (!started) {
+      endedLine.textContent = moduleLine();
+      return false;
+    }
+    // A game that was going has been ended by the module, as a closed window ends it.
+    if (state === 'running') {
+      stopTune();
+      syncDrive();
+      stateBeforeWatching = 'ended';
+    } else if (state !== 'watching') {
+      stateBeforeWatching = state;
+    }
+    state = 'watching';
+    startButton.hidden = true;
+    endedLine.textContent = '';
+    sharedLink.hidden = true;
+    showReplayControls();
+    lookForPads();
+    followWatch(Module._snirkel_watch_run());
+    return true;
+  }
+
+  function followWatch(wake) {
+    cancelWake();
+    if (wake === kEnded) {
+      endWatching();
+      return;
+    }
+    if (document.hidden || wake === kOnlyOnInput) return;
+    wakeTimer = setTimeout(watchWakeUp, Math.max(0, Math.ceil(wake - performance.now())));
+  }
+
+  function watchWakeUp() {
+    wakeTimer = null;
+    if (state === 'watching') followWatch(Module._snirkel_watch_run());
+  }
+
+  function endWatching() {
+    stopTune();
+    state = stateBeforeWatching === 'ready' ? 'ready' : 'ended';
+    const line = moduleLine();
+    endedLine.textContent = Module._snirkel_watch_mismatch()
+                                ? line
+                                : `Replay: ${line} - tap or press any key to play`;
+    showReplayControls();
+  }
+
+  function watchKey(event) {
+    if (!plain(event)) return;
+    event.preventDefault();
+    ccall('snirkel_watch_key', null, ['string'], [event.key]);
+    followWatch(Module._snirkel_watch_run());
+  }
+
+  function stopWatching() {
+    if (state !== 'watching') return;
+    Module._snirkel_watch_stop();
+    followWatch(Module._snirkel_watch_run());
+  }
+
+  function watchShown() {
+    Module._snirkel_watch_pause(document.hidden);
+    if (document.hidden) cancelWake();
+    else followWatch(Module._snirkel_watch_run());
+  }
+
+  // A file the player picked or dropped: read no further than one byte past what a replay
+  // may hold, so that the module tells of one too large in its own words.
+  async function openReplayFile(file) {
+    if (!file || state === 'loading' || state === 'failed') return;
+    const opening = ++openings;
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.slice(0, Module._snirkel_max_replay_bytes() + 1).arrayBuffer());
+    } catch (error) {
+      endedLine.textContent = `${file.name}: cannot be read (${error.message})`;
+      return;
+    }
+    if (opening !== openings) return;
+    const name = file.name && file.name !== '.' && file.name !== '..' ? file.name : 'replay';
+    try { FS.mkdir(kOpenedFolder); } catch (e) { /* there already */ }
+    const path = `${kOpenedFolder}/${name}`;
+    FS.writeFile(path, bytes);
+    try {
+      beginWatching(ccall('snirkel_watch_file', 'number', ['string', 'string'], [kOpenedFolder, name]) !== 0);
+    } finally {
+      FS.unlink(path);
+    }
+  }
+
+  // deflate-raw by the browser where it has it; else the same format in stored blocks,
+  // longer but read by every reader of the format.
+  async function deflateRaw(bytes) {
+    if (typeof CompressionStream === 'function') {
+      try {
+        const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+        return new Uint8Array(await new Response(stream).arrayBuffer());
+      } catch (e) {
+        // "deflate-raw" not known to this browser
+      }
+    }
+    const kBlock = 65535;
+    const blocks = Math.max(1, Math.ceil(bytes.length / kBlock));
+    const out = new Uint8Array(bytes.length + blocks * 5);
+    let at = 0;
+    for (let i = 0; i < blocks; ++i) {
+      const block = bytes.subarray(i * kBlock, (i + 1) * kBlock);
+      out.set([i + 1 === blocks ? 1 : 0, block.length & 255, block.length >> 8,
+               ~block.length & 255, (~block.length >> 8) & 255], at);
+      out.set(block, at + 5);
+      at += 5 + block.length;
+    }
+    return out;
+  }
+
+  // The bytes a deflate-raw stream unpacks to; null when it ends early, is changed, or
+  // holds more than `most`: the module says which.
+  async function inflateRaw(packed, most) {
+    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+    const reader = stream.getReader();
+    const chunks = [];
+    let size = 0;
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        size += value.length;
+        if (size > most) {
+          reader.cancel().catch(() => {});
+          Module._snirkel_link_refused(true);
+          return null;
+        }
+        chunks.push(value);
+      }
+    } catch (e) {
+      Module._snirkel_link_refused(false);
+      return null;
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
+  // The link in the address, as a link to this page opens it (or one pasted into it).
+  async function openSharedLink() {
+    if (!location.hash.startsWith('#replay=') || state === 'loading' || state === 'failed') return;
+    const opening = ++openings;
+    if (!ccall('snirkel_link_packed', 'number', ['string'], [location.hash])) {
+      endedLine.textContent = moduleLine();
+      return;
+    }
+    if (typeof DecompressionStream !== 'function') {
+      endedLine.textContent = 'This browser cannot unpack a replay link (it has no DecompressionStream).';
+      return;
+    }
+    const text = await inflateRaw(handedBytes(), Module._snirkel_max_replay_bytes());
+    if (opening !== openings) return;
+    if (!text) {
+      endedLine.textContent = moduleLine();
+      return;
+    }
+    beginWatching(withBytes(text, (address, size) => Module._snirkel_watch_link(address, size)) !== 0);
+  }
+
+  // The fragment of a link that holds the replay file's bytes.
+  async function linkFragment(bytes) {
+    const packed = await deflateRaw(bytes);
+    return withBytes(packed, (at, size) => UTF8ToString(Module._snirkel_link_make(at, size)));
+  }
+
+  // The link to this page that holds the last game, shown and copied.
+  async function shareLastGame(event) {
+    event.preventDefault();
+    const address = Module._snirkel_input_record();
+    const record = HEAPU8.slice(address, address + lengthBytesUTF8(UTF8ToString(address)));
+    const link = location.href.split('#')[0] + await linkFragment(record);
+    sharedLink.href = link;
+    sharedLink.textContent = `the link (${(link.length / 1024).toFixed(1)} KB)`;
+    sharedLink.hidden = false;
+    try {
+      await navigator.clipboard.writeText(link);
+      sharedLink.textContent += ', copied';
+    } catch (e) {
+      // No clipboard for the page: the link is there to copy by hand.
+    }
+  }
+
+  function watchLastGame(event) {
+    event.preventDefault();
+    if (state === 'ended') beginWatching(Module._snirkel_watch_last() !== 0);
+  }
+
+  function watchForReplays() {
+    openControl.addEventListener('click', (event) => {
+      event.preventDefault();
+      fileControl.click();
+    });
+    fileControl.addEventListener('change', () => {
+      const file = fileControl.files[0];
+      fileControl.value = '';
+      openReplayFile(file);
+    });
+    watchLastControl.addEventListener('click', watchLastGame);
+    shareControl.addEventListener('click', shareLastGame);
+    stopButton.addEventListener('click', stopWatching);
+    // A touch on a control is the control's, not a tap on the game.
+    for (const control of [openControl, watchLastControl, shareControl, sharedLink, stopButton]) {
+      for (const type of ['touchstart', 'touchmove', 'touchend']) {
+        control.addEventListener(type, (event) => event.stopPropagation());
+      }
+    }
+    const carriesFiles = (event) => Boolean(event.dataTransfer) && [...event.dataTransfer.types].includes('Files');
+    document.addEventListener('dragover', (event) => {
+      if (!carriesFiles(event)) return;
+      event.preventDefault();
+      event.dataTransfer.dropEffect = 'copy';
+      document.body.classList.add('dropping');
+    });
+    document.addEventListener('dragleave', (event) => {
+      if (!event.relatedTarget) document.body.classList.remove('dropping');
+    });
+    document.addEventListener('drop', (event) => {
+      document.body.classList.remove('dropping');
+      if (!carriesFiles(event)) return;
+      event.preventDefault();
+      openReplayFile(event.dataTransfer.files[0]);
+    });
+    window.addEventListener('hashchange', openSharedLink);
+  }
+
+  // The fast playback the tests compare hosts by, as the desktop's `--replay FILE --headless`:
+  // the result line (stdout's), the error lines (stderr's), the exit code, the checkpoint's
+  // bytes (null if none was written) and the last screen as 640x480 RGB, bytes in base64.
+  function playFast(name, bytes) {
+    const toBase64 = (array) => {
+      let binary = '';
+      for (let i = 0; i < array.length; i += 0x8000) {
+        binary += String.fromCharCode.apply(null, array.subarray(i, i + 0x8000));
+      }
+      return btoa(binary);
+    };
+    try { FS.mkdir(kOpenedFolder); } catch (e) { /* there already */ }
+    const path = `${kOpenedFolder}/${name}`;
+    FS.writeFile(path, bytes);
+    try {
+      ccall('snirkel_play_fast', null, ['string', 'string'], [kOpenedFolder, name]);
+    } finally {
+      FS.unlink(path);
+    }
+    const checkpoint = Module._snirkel_fast_checkpoint();
+    const picture = Module._snirkel_fast_picture();
+    return {
+      line: UTF8ToString(Module._snirkel_fast_line()),
+      errors: UTF8ToString(Module._snirkel_fast_errors()),
+      exitCode: Module._snirkel_fast_exit_code(),
+      checkpoint: checkpoint
+                      ? toBase64(HEAPU8.subarray(checkpoint, checkpoint + Module._snirkel_fast_checkpoint_size()))
+                      : null,
+      picture: toBase64(HEAPU8.subarray(picture, picture + kPictureWidth * kPictureHeight * 3)),
+    };
+  }
+
+  Object.assign(window.snirkel, {
+    watchLine: () => endedLine.textContent,
+    sharedLink: () => (sharedLink.hidden ? null : sharedLink.href),
+    openReplayFile,
+    linkFragment,
+    playFast,
+  });
+  watchForReplays();
 
   return {startTune, stopTune, putPicture, reportError, fail};
 })();

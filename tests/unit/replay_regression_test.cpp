@@ -79,6 +79,10 @@ TEST(ReplayRegressionTest, RecordedGamesPlayAgainAsTheyWent) {
       // checkpoint file: five foods in level 1, the window closed in play.
       {"recorded-by-windows",
        "closed as recorded: exit code 0, 3970502 passes, 146 steps, 5 foods eaten, level 1", ""},
+      // Recorded in the browser page (tests/web/record_page_game.mjs): three foods steered
+      // to by what the canvas showed, up into the top margin, Enter on the game-over screen.
+      {"recorded-by-page",
+       "game over: exit code 0, 2042001 passes, 84 steps, 3 foods eaten, level 1", "game-over"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -144,6 +144,7 @@ export async function servePage(options = {}, onRequest = () => {}) {
 // --- the three engines ---
 
 // Each engine's tab gives: goto, back, front (the tab shown), evaluate(fn, arg), press(key), click(selector),
+// chooseFile(selector, path) (a file picked in a file input),
 // screenshot() (a PNG in device pixels) and close(); touch(steps) where the engine can.
 // What an engine cannot do is in `cannot`, each with the reason, for the tests to print.
 
@@ -175,6 +176,7 @@ async function launchChromium() {
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         press: (key) => page.keyboard.press(key),
         click: (selector) => page.click(selector),
+        chooseFile: (selector, path) => page.setInputFiles(selector, path),
         screenshot: () => page.screenshot({ scale: 'device' }),
         // Fingers through the browser's own input pipeline, as a touch screen gives them.
         async touch(steps) {
@@ -240,6 +242,7 @@ async function launchFirefox() {
           evaluate: (fn, arg) => page.evaluate(fn, arg),
           press: (key) => pressChord(page.keyboard, key),
           click: (selector) => page.click(selector),
+          chooseFile: async (selector, path) => (await page.$(selector)).uploadFile(path),
           screenshot: async () => Buffer.from(await page.screenshot()),
           // Each step the places of the fingers down then: a finger is the nth in the list.
           async touch(steps) {
@@ -402,6 +405,11 @@ async function launchWebKit() {
             const element = await on('POST', '/element', { using: 'css selector', value: selector });
             await on('POST', `/element/${Object.values(element)[0]}/click`, {});
           },
+          // A file input takes the file's path as typed text.
+          async chooseFile(selector, path) {
+            const element = await on('POST', '/element', { using: 'css selector', value: selector });
+            await on('POST', `/element/${Object.values(element)[0]}/value`, { text: path });
+          },
           screenshot: async () => Buffer.from(await on('GET', '/screenshot'), 'base64'),
           close: () => on('DELETE', '/window'),
         };
@@ -511,8 +519,10 @@ export const startShown = (tab) =>
 // A tab with the page on the test's clock, which moves only when the test says: the passes
 // are then exact. `url`: where the page is (the served page), else a file of it with the
 // test's scripts. `clock: false` keeps real time. `phone`: a touch screen, and the page laid
-// out as a phone's browser does (Chromium only).
-export async function openPage(launched, { initScript, viewport, deviceScaleFactor, url, phone, clock = true } = {}) {
+// out as a phone's browser does (Chromium only). `fragment`: put after the address, as a link
+// to the page gives it; the page is then taken as loaded once it has left 'loading'.
+export async function openPage(launched, { initScript, viewport, deviceScaleFactor, url, phone, clock = true,
+                                           fragment } = {}) {
   const window = await launched.newWindow({
     viewport: viewport ?? { width: 1280, height: 720 }, deviceScaleFactor: deviceScaleFactor ?? 1, phone,
   });
@@ -523,8 +533,13 @@ export async function openPage(launched, { initScript, viewport, deviceScaleFact
     url = pathToFileURL(join(folder, 'snirkel.html')).href;
   }
   const page = withHelpers(window.tab);
-  await page.goto(url);
-  await startShown(page);
+  if (fragment) {
+    await page.goto(url + fragment);
+    await waitFor(page, 'the page loaded', () => Boolean(window.snirkel) && window.snirkel.state() !== 'loading');
+  } else {
+    await page.goto(url);
+    await startShown(page);
+  }
   return {
     page,
     window,
