@@ -225,6 +225,10 @@ def main():
     cells = []
     for host in args.hosts:
         said = line(host, TAMPERED)
+        err = work / host / f"{TAMPERED}.err"
+        # The page keeps the desktop's standard error apart; its word counts there too.
+        if err.exists() and "does not follow" in err.read_text():
+            said = err.read_text()
         # Seen by the game's own word, by another end than the untouched game's, or as the
         # desktop's standard output tells a mismatch: no line and no picture. A host that
         # never played or crashed has seen nothing.
