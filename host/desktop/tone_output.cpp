@@ -25,6 +25,10 @@ constexpr int kSampleRate = 48000;
 // gave up to 22.7 ms; 256 kept the time but underran on a busy machine (a tone broken
 // off and started again) and doubled the server's work.
 constexpr Uint16 kBufferSamples = 384;
+// PipeWire runs the callback in its graph's cycle, whose length is the buffer rounded down
+// to a power of two: 384 samples ran in cycles of 256 with the rest queued, a tone up to
+// 21 ms late. A buffer of one cycle queues nothing.
+constexpr Uint16 kPipeWireBufferSamples = 256;
 // How often an open device is looked at for being lost. Its own audio thread wakes a
 // hundred times as often, so this costs nothing that matters.
 constexpr std::int64_t kLookNanos = 1'000'000'000;
@@ -107,7 +111,10 @@ bool ToneOutput::Speaker::Open(std::string& reason) {
   wanted.freq = kSampleRate;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
-  wanted.samples = kBufferSamples;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  wanted.samples = driver != nullptr && SDL_strcmp(driver, "pipewire") == 0
+                       ? kPipeWireBufferSamples
+                       : kBufferSamples;
   wanted.callback = &Speaker::Callback;
   wanted.userdata = this;
   // No changes allowed: SDL converts to whatever the device really takes.
