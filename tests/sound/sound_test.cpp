@@ -260,6 +260,9 @@ TEST_P(SoundTest, AStoppedServerNeverHoldsUpAStep) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Servers, SoundTest, ::testing::Values(
     Setup{"PulseAudio", ServerKind::kPulseAudio, "pulseaudio"},
+    // SDL's ALSA driver, which reaches PulseAudio through ALSA's own plugin for it, as
+    // Debian sets up ALSA's default device wherever PulseAudio runs.
+    Setup{"AlsaThroughPulseAudio", ServerKind::kPulseAudio, "alsa"},
     // Left to itself on PipeWire the program takes SDL's own PipeWire driver.
     Setup{"PipeWireAsChosen", ServerKind::kPipeWire, nullptr},
     Setup{"PipeWire", ServerKind::kPipeWire, "pipewire"},
