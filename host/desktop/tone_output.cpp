@@ -29,6 +29,10 @@ constexpr Uint16 kBufferSamples = 384;
 // to a power of two: 384 samples ran in cycles of 256 with the rest queued, a tone up to
 // 21 ms late. A buffer of one cycle queues nothing.
 constexpr Uint16 kPipeWireBufferSamples = 256;
+// SDL's ALSA driver keeps two buffers queued, and ALSA's plugin for PulseAudio as many
+// again: 384 samples sounded 23 to 33 ms after the step there, 256 up to 23; 192 (4 ms)
+// within 18.2.
+constexpr Uint16 kAlsaBufferSamples = 192;
 // How often an open device is looked at for being lost. Its own audio thread wakes a
 // hundred times as often, so this costs nothing that matters.
 constexpr std::int64_t kLookNanos = 1'000'000'000;
@@ -112,9 +116,10 @@ bool ToneOutput::Speaker::Open(std::string& reason) {
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
   const char* driver = SDL_GetCurrentAudioDriver();
-  wanted.samples = driver != nullptr && SDL_strcmp(driver, "pipewire") == 0
-                       ? kPipeWireBufferSamples
-                       : kBufferSamples;
+  const auto on = [driver](const char* name) { return driver && SDL_strcmp(driver, name) == 0; };
+  wanted.samples = on("pipewire") ? kPipeWireBufferSamples
+                   : on("alsa")   ? kAlsaBufferSamples
+                                  : kBufferSamples;
   wanted.callback = &Speaker::Callback;
   wanted.userdata = this;
   // No changes allowed: SDL converts to whatever the device really takes.
