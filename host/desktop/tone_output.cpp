@@ -165,7 +165,9 @@ void ToneOutput::Speaker::Run() {
       const char* lost = Lost(now);
       if (lost != nullptr || !wanted) {
         lock.unlock();
-        Close(false);
+        // A quiet spell lets go of the driver too: SDL's ALSA driver looks for new devices
+        // ten times a second while it is loaded.
+        Close(lost == nullptr);
         lock.lock();
         open.store(false);
         if (lost != nullptr) {
