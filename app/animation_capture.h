@@ -29,6 +29,7 @@ class AnimationCapture : public HostEvents {
     Look(false);
     return events_.Wait(untilNanos, out);
   }
+  void Playing(bool inPlay) override { events_.Playing(inPlay); }
   std::optional<std::uint64_t> NextPass() override { return events_.NextPass(); }
   void TakeAt(std::uint64_t pass, std::vector<HostEvent>& out) override {
     events_.TakeAt(pass, out);

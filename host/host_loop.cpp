@@ -133,6 +133,7 @@ HostLoop::Result HostLoop::Run() {
       continue;
     }
     batch_.clear();
+    events_.Playing(!paused_ && machine_.InPlay());
     const bool more = events_.Wait(until, batch_);
     lastLookNanos_ = clock_.Nanos();
     const std::vector<HostEvent> came = std::move(batch_);

@@ -26,6 +26,8 @@ class Machine {
 
   virtual std::uint64_t Passes() const = 0;
   virtual Due NextDue() const = 0;
+  // Whether a level is being played: a tone may come at any step.
+  virtual bool InPlay() const = 0;
   // Runs the next routine: at most one pass.
   virtual void RunRoutine() = 0;
   // Hands the game `passes` idle passes at once. Only while NextDue() is kOnInput, or kAtPass
@@ -74,6 +76,9 @@ class HostEvents {
   // clock reaches `untilNanos` (never, when empty), and append what came (live events, in
   // the order they came). False when no live event can come any more (a script played out).
   virtual bool Wait(std::optional<std::int64_t> untilNanos, std::vector<HostEvent>& out) = 0;
+  // Told before each wait: whether the machine is in play (and not paused), so a host can
+  // have its speaker ready for a tone at any step.
+  virtual void Playing(bool /*inPlay*/) {}
   // Events at exact passes: the pass of the next one, if any. The loop runs no pass past it
   // before it has taken that event with TakeAt.
   virtual std::optional<std::uint64_t> NextPass() { return std::nullopt; }

@@ -39,6 +39,7 @@ class Session : public Machine {
 
   std::uint64_t Passes() const override { return console.Passes(); }
   Due NextDue() const override { return game.NextDue(routine); }
+  bool InPlay() const override { return snirkel::InPlay(routine); }
   void RunRoutine() override { RunNextRoutine(); }
   void RunIdle(std::uint64_t passes) override { game.RunIdle(routine, passes); }
   void PushKey(KeyText key) override {

@@ -19,6 +19,7 @@ class ReplayEvents : public HostEvents {
   ReplayEvents(const Replay& replay, HostEvents& host) : replay_(replay), host_(host) {}
 
   bool Wait(std::optional<std::int64_t> untilNanos, std::vector<HostEvent>& out) override;
+  void Playing(bool inPlay) override { host_.Playing(inPlay); }
   std::optional<std::uint64_t> NextPass() override;
   void TakeAt(std::uint64_t pass, std::vector<HostEvent>& out) override;
 

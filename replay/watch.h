@@ -16,6 +16,7 @@ class PlaybackWatch : public Machine {
 
   std::uint64_t Passes() const override { return session_.Passes(); }
   Due NextDue() const override { return session_.NextDue(); }
+  bool InPlay() const override { return session_.InPlay(); }
   void RunRoutine() override;
   void RunIdle(std::uint64_t passes) override { session_.RunIdle(passes); }
   void PushKey(KeyText key) override { session_.PushKey(key); }

@@ -15,9 +15,10 @@ test_packages+=(python3)
 # A compositor that runs with no screen, for the window tests under Wayland.
 test_packages+=(weston)
 # The sound servers that the sound tests start of their own, and their clients (pactl, parec);
-# WirePlumber will not run without a session bus, so the tests start a dbus-daemon too.
+# WirePlumber will not run without a session bus, so the tests start a dbus-daemon too; and
+# ALSA's plugin that takes an ALSA program's sound to PulseAudio.
 test_packages+=(pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber
-                dbus-daemon)
+                dbus-daemon libasound2-plugins)
 
 # The Debian package: dpkg-buildpackage, debhelper and lintian.
 deb_packages=(build-essential debhelper dpkg-dev fakeroot lintian)

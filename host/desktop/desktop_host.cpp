@@ -80,6 +80,7 @@ class SdlDesktopHost : public DesktopHost {
 
   std::int64_t Nanos() override { return options_.paced ? SteadyNanos() : modelledNanos_; }
   bool Wait(std::optional<std::int64_t> untilNanos, std::vector<HostEvent>& out) override;
+  void Playing(bool inPlay) override { inPlay_ = inPlay; }
   void Show(Screen& screen) override { screen_ = &screen; }
 
  private:
@@ -118,6 +119,7 @@ class SdlDesktopHost : public DesktopHost {
   std::int64_t modelledNanos_ = 0;
   bool awaitingText_ = false;
   bool paused_ = false;
+  bool inPlay_ = false;
 };
 
 bool SdlDesktopHost::Wait(std::optional<std::int64_t> untilNanos, std::vector<HostEvent>& out) {
@@ -138,8 +140,7 @@ bool SdlDesktopHost::Wait(std::optional<std::int64_t> untilNanos, std::vector<Ho
     sooner(FollowUpAt());
     // The pads are looked at on a wake-up that comes anyway, if one comes in time.
     if (!wake || *wake > PadsDueAt() + pads_->LookEveryNanos()) sooner(PadsDueAt());
-    // Timed passes: the game is in play, where a tone may come at any step.
-    if (tone_ && untilNanos) tone_->Expect();
+    if (tone_ && inPlay_) tone_->Expect();
     const bool look = events_.Wait(wake ? std::optional(*wake - now) : std::nullopt);
     now = SteadyNanos();
     if (const std::optional<std::int64_t> followUp = FollowUpAt(); followUp && now >= *followUp) {

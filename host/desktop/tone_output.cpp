@@ -25,6 +25,14 @@ constexpr int kSampleRate = 48000;
 // gave up to 22.7 ms; 256 kept the time but underran on a busy machine (a tone broken
 // off and started again) and doubled the server's work.
 constexpr Uint16 kBufferSamples = 384;
+// PipeWire runs the callback in its graph's cycle, whose length is the buffer rounded down
+// to a power of two: 384 samples ran in cycles of 256 with the rest queued, a tone up to
+// 21 ms late. A buffer of one cycle queues nothing.
+constexpr Uint16 kPipeWireBufferSamples = 256;
+// SDL's ALSA driver keeps two buffers queued, and ALSA's plugin for PulseAudio as many
+// again: 384 samples sounded 23 to 33 ms after the step there, 256 up to 23; 192 (4 ms)
+// within 18.2.
+constexpr Uint16 kAlsaBufferSamples = 192;
 // How often an open device is looked at for being lost. Its own audio thread wakes a
 // hundred times as often, so this costs nothing that matters.
 constexpr std::int64_t kLookNanos = 1'000'000'000;
@@ -107,7 +115,11 @@ bool ToneOutput::Speaker::Open(std::string& reason) {
   wanted.freq = kSampleRate;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
-  wanted.samples = kBufferSamples;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  const auto on = [driver](const char* name) { return driver && SDL_strcmp(driver, name) == 0; };
+  wanted.samples = on("pipewire") ? kPipeWireBufferSamples
+                   : on("alsa")   ? kAlsaBufferSamples
+                                  : kBufferSamples;
   wanted.callback = &Speaker::Callback;
   wanted.userdata = this;
   // No changes allowed: SDL converts to whatever the device really takes.
@@ -153,7 +165,9 @@ void ToneOutput::Speaker::Run() {
       const char* lost = Lost(now);
       if (lost != nullptr || !wanted) {
         lock.unlock();
-        Close(false);
+        // A quiet spell lets go of the driver too: SDL's ALSA driver looks for new devices
+        // ten times a second while it is loaded.
+        Close(lost == nullptr);
         lock.lock();
         open.store(false);
         if (lost != nullptr) {

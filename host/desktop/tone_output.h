@@ -13,15 +13,15 @@ namespace snirkel {
 // A thread of its own owns the device: opening, closing and noticing a lost device all
 // wait on the sound server, which can stall for seconds or go away, so none of it runs on
 // the game's thread. The game only leaves its asks, which the audio callback takes. The
-// device is opened ahead of need and kept open while tones may come (the game runs timed
-// passes, or a tone was asked for lately): closing it under a tone's last buffers cuts the
-// tone off, and opening it for each tone makes the tone late. After a quiet spell, with
-// the game only waiting for keys, it is closed, so that nothing wakes on the title. A lost
+// device is opened ahead of need and kept open while tones may come (the game is in play,
+// or a tone was asked for lately): closing it under a tone's last buffers cuts the
+// tone off, and opening it for each tone makes the tone late. After a quiet spell out of
+// play, it is closed, so that nothing wakes on the title or the menus. A lost
 // device is said once and opened again while tones may come; it says when sound is back.
 class ToneOutput {
  public:
   struct Timing {
-    // Without tones and timed passes this long, the device is closed.
+    // Without tones and play this long, the device is closed.
     std::int64_t quietNanos = 3'000'000'000;
     // A device that could not be opened is tried again this often while tones may come.
     std::int64_t retryNanos = 2'000'000'000;
@@ -43,7 +43,7 @@ class ToneOutput {
   void Stop();
   // Mutes the speaker while the machine is paused; the tone goes on where it was after.
   void Hold(bool held);
-  // The game runs timed passes: a tone may come at any step, so the device stays open.
+  // The game is in play: a tone may come at any step, so the device stays open.
   void Expect();
 
   // Whether the device is open now (for tests and the benchmarks).

@@ -22,7 +22,10 @@ void ToneRequests::Hold(bool held) {
 }
 
 void ToneRequests::TakeInto(SquareWave& wave, std::int64_t nowNanos) {
-  const std::lock_guard lock(mutex_);
+  // The callback may run at real-time priority: a game thread put aside while it holds the
+  // lock must not make it miss its buffer. The asks wait for the next one.
+  const std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return;
   if (startAsk_ > seenAsk_) {
     if (nowNanos - startNanos_ <= kLateNanos) {
       // The wave's old tune comes back into tune_, for the game thread to free.

@@ -24,7 +24,8 @@ class ToneRequests {
   void Hold(bool held);
 
   // The callback's side: puts on `wave` what was asked since it last looked. A start and a
-  // stop asked between two looks count in the order they came.
+  // stop asked between two looks count in the order they came. Never waits: while the
+  // game's side holds the lock, the asks are left for the next call.
   void TakeInto(SquareWave& wave, std::int64_t nowNanos);
 
  private:

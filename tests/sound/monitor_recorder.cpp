@@ -13,8 +13,10 @@ namespace snirkel::testing {
 namespace {
 
 constexpr double kRate = 48000;
-// How far around a sample the pieces that map it are taken from.
-constexpr std::size_t kNear = 2 * 48000;
+// How far around a sample the pieces that map it are taken from: a server cycle run late
+// and not made up leaves every later sample short of the clock, so pieces across one
+// would place the sample early.
+constexpr std::size_t kNear = 48000 / 4;
 
 }  // namespace
 

@@ -26,12 +26,13 @@ PipeWireServer::PipeWireServer(std::string folder) : SoundServer(std::move(folde
       << "]\n";
   // On a virtual machine (as the test machines are) PipeWire holds every client to a
   // quantum of 1024 frames, 21 ms, which no player's hardware asks for: the tests run with
-  // the quantum a real sound card allows.
+  // what a real sound card gets, PipeWire's own quantum from 16 frames and pipewire-pulse's
+  // least of 256 (its default off a virtual machine).
   std::ofstream(File("config/pipewire/pipewire.conf.d/snirkel-quantum.conf"))
       << "context.properties = { vm.overrides = { default.clock.min-quantum = 16 } }\n";
   std::filesystem::create_directories(File("config/pipewire/pipewire-pulse.conf.d"));
   std::ofstream(File("config/pipewire/pipewire-pulse.conf.d/snirkel-quantum.conf"))
-      << "pulse.properties = { vm.overrides = { pulse.min.quantum = 128/48000 } }\n";
+      << "pulse.properties = { vm.overrides = { pulse.min.quantum = 256/48000 } }\n";
   std::filesystem::create_directories(File("config/wireplumber/main.lua.d"));
   std::ofstream(File("config/wireplumber/main.lua.d/60-snirkel-no-devices.lua"))
       << "alsa_monitor.enabled = false\n"

@@ -260,12 +260,16 @@ TEST_P(SoundTest, AStoppedServerNeverHoldsUpAStep) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Servers, SoundTest, ::testing::Values(
     Setup{"PulseAudio", ServerKind::kPulseAudio, "pulseaudio"},
+    // SDL's ALSA driver, which reaches PulseAudio through ALSA's own plugin for it, as
+    // Debian sets up ALSA's default device wherever PulseAudio runs.
+    Setup{"AlsaThroughPulseAudio", ServerKind::kPulseAudio, "alsa"},
     // Left to itself on PipeWire the program takes SDL's own PipeWire driver.
     Setup{"PipeWireAsChosen", ServerKind::kPipeWire, nullptr},
     Setup{"PipeWire", ServerKind::kPipeWire, "pipewire"},
-    // Through PipeWire's PulseAudio server, when the user names that driver, a stream of
-    // SDL's sounds about 12 ms later than through PipeWire's own, whatever the program's
-    // buffer (measured with 128 to 512 samples): the server's, not the program's.
+    // Through PipeWire's PulseAudio server, when the user names that driver: whatever a
+    // client asks, pipewire-pulse 0.3.65 queues at least three of its 256-frame requests
+    // (its log: tlength 1536 bytes for SDL's 768) and plays them a quantum later, 21 ms
+    // before the program's own buffer. The program takes PipeWire's driver unless told.
     Setup{"PipeWireThroughPulse", ServerKind::kPipeWire, "pulseaudio", 35}),
     [](const ::testing::TestParamInfo<Setup>& info) { return std::string(info.param.name); });
 // clang-format on

@@ -33,6 +33,7 @@ struct FakeGame : Machine {
     if (!playing) return Due::OnInput();
     return Due::AtPass(passes + static_cast<std::uint64_t>(speedDelay - idle) + 1);
   }
+  bool InPlay() const override { return playing; }
   void RunRoutine() override {
     ++passes;
     ++idle;
@@ -101,6 +102,7 @@ HostEvent Other(HostEvent::Kind kind, std::int64_t nanos) {
 struct FakeEvents : HostEvents {
   FakeEvents(FakeClock& clock, const FakeGame& game) : clock(clock), game(game) {}
 
+  void Playing(bool inPlay) override { playing += inPlay ? 'P' : '-'; }
   bool Wait(std::optional<std::int64_t> until, std::vector<HostEvent>& out) override {
     wakePasses.push_back(game.passes);
     std::int64_t target = until.value_or(std::numeric_limits<std::int64_t>::max());
@@ -137,6 +139,7 @@ struct FakeEvents : HostEvents {
   std::optional<std::int64_t> stallAt;
   std::int64_t stallFor = 0;
   std::vector<std::uint64_t> wakePasses;
+  std::string playing;  // what each wait was told: P in play, - not
 };
 
 struct Row {
@@ -223,6 +226,23 @@ TEST(HostLoop, RunsPassesWhenDueAndSleepsBetween) {
     EXPECT_EQ(game.stepMicros, row.stepMicros);
     EXPECT_EQ(game.faults, std::vector<std::string>{});
   }
+}
+
+// The host hears from the game whether a tone may come, not from the passes it is asked
+// for: waiting on the first key is out of play; a pause is out of play until the resume.
+TEST(HostLoop, TellsEachWaitWhetherTheGameIsInPlay) {
+  using K = HostEvent::Kind;
+  FakeClock clock;
+  FakeGame game(clock, 20000);
+  FakeEvents events(clock, game);
+  events.live = {{1 * kMilli, Key(1 * kMilli)},
+                 {150 * kMilli, Other(K::kPause, 150 * kMilli)},
+                 {1150 * kMilli, Other(K::kResume, 1150 * kMilli)},
+                 {1250 * kMilli, Other(K::kEnd, 1250 * kMilli)}};
+  HostLoop loop(game, clock, events);
+  EXPECT_EQ(loop.Run(), HostLoop::Result::kEnded);
+  EXPECT_EQ(events.wakePasses, (std::vector<std::uint64_t>{0, 201, 20202, 30000, 30000, 40203}));
+  EXPECT_EQ(events.playing, "-PP-PP");
 }
 
 TEST(HostLoop, ReturnsWhenTheGameWaitsOnInputThatCannotCome) {

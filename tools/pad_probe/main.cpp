@@ -118,6 +118,7 @@ class Report : public snirkel::HostEvents {
   Report(const Report&) = delete;
   Report& operator=(const Report&) = delete;
 
+  void Playing(bool inPlay) override { events_.Playing(inPlay); }
   bool Wait(std::optional<std::int64_t> untilNanos, std::vector<snirkel::HostEvent>& out) override {
     const bool more = events_.Wait(untilNanos, out);
     std::vector<const char*> queued;

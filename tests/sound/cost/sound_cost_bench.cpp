@@ -103,6 +103,7 @@ TEST_P(SoundCost, OnTheTitleAndInPlayBesideNoSound) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Servers, SoundCost, ::testing::Values(
     Setup{"PulseAudio", ServerKind::kPulseAudio, "pulseaudio"},
+    Setup{"AlsaThroughPulseAudio", ServerKind::kPulseAudio, "alsa"},
     Setup{"PipeWireAsChosen", ServerKind::kPipeWire, nullptr},
     Setup{"PipeWireThroughPulse", ServerKind::kPipeWire, "pulseaudio"}),
     [](const ::testing::TestParamInfo<Setup>& info) { return std::string(info.param.name); });
