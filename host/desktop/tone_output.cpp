@@ -30,9 +30,10 @@ constexpr Uint16 kBufferSamples = 384;
 // 21 ms late. A buffer of one cycle queues nothing.
 constexpr Uint16 kPipeWireBufferSamples = 256;
 // SDL's ALSA driver keeps two buffers queued, and ALSA's plugin for PulseAudio as many
-// again: 384 samples sounded 23 to 33 ms after the step there, 256 up to 23; 192 (4 ms)
-// within 18.2.
-constexpr Uint16 kAlsaBufferSamples = 192;
+// again: 384 samples sounded 23 to 33 ms after the step there, 256 (5 ms) 21 to 23. 192
+// kept within 18 ms alone but broke tones off on a busy machine of two cores; a click is
+// worse than a few milliseconds.
+constexpr Uint16 kAlsaBufferSamples = 256;
 // How often an open device is looked at for being lost. Its own audio thread wakes a
 // hundred times as often, so this costs nothing that matters.
 constexpr std::int64_t kLookNanos = 1'000'000'000;

@@ -261,8 +261,9 @@ TEST_P(SoundTest, AStoppedServerNeverHoldsUpAStep) {
 INSTANTIATE_TEST_SUITE_P(Servers, SoundTest, ::testing::Values(
     Setup{"PulseAudio", ServerKind::kPulseAudio, "pulseaudio"},
     // SDL's ALSA driver, which reaches PulseAudio through ALSA's own plugin for it, as
-    // Debian sets up ALSA's default device wherever PulseAudio runs.
-    Setup{"AlsaThroughPulseAudio", ServerKind::kPulseAudio, "alsa"},
+    // Debian sets up ALSA's default device wherever PulseAudio runs: SDL's two buffers
+    // queued, then the plugin's stream to the server, about 10 ms beyond PulseAudio's own.
+    Setup{"AlsaThroughPulseAudio", ServerKind::kPulseAudio, "alsa", 30},
     // Left to itself on PipeWire the program takes SDL's own PipeWire driver.
     Setup{"PipeWireAsChosen", ServerKind::kPipeWire, nullptr},
     Setup{"PipeWire", ServerKind::kPipeWire, "pipewire"},
