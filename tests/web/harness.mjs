@@ -12,10 +12,11 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, afterEach, before, describe } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { inflateSync } from 'node:zlib';
 
 import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
+
+import { readPng } from './replays.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const buildDir = resolve(process.env.SNIRKEL_WEB_BUILD ?? join(here, '../../build/web'));
@@ -673,45 +674,11 @@ export function pictureDifference(actual, expected) {
 }
 
 // The page as the screen shows it, one entry per device pixel: a screenshot, read from the
-// PNG that the engine writes (8-bit RGB or RGBA, not interlaced).
+// PNG that the engine writes.
 export async function screenPixels(page) {
-  const png = await page.screenshot();
-  const chunks = [];
-  let width = 0;
-  let height = 0;
-  let channels = 0;
-  for (let at = 8; at < png.length;) {
-    const length = png.readUInt32BE(at);
-    const kind = png.toString('latin1', at + 4, at + 8);
-    const data = png.subarray(at + 8, at + 8 + length);
-    if (kind === 'IHDR') {
-      [width, height] = [data.readUInt32BE(0), data.readUInt32BE(4)];
-      channels = { 2: 3, 6: 4 }[data[9]];
-      if (data[8] !== 8 || !channels || data[12] !== 0) throw new Error('unexpected PNG format');
-    } else if (kind === 'IDAT') {
-      chunks.push(data);
-    }
-    at += 12 + length;
-  }
-  const rows = inflateSync(Buffer.concat(chunks));
-  const stride = width * channels;
+  const { width, height, rgb } = readPng(await page.screenshot());
   const rgba = Buffer.alloc(width * height * 4, 255);
-  let previous = Buffer.alloc(stride);
-  for (let y = 0; y < height; ++y) {
-    const filter = rows[y * (stride + 1)];
-    const line = Buffer.from(rows.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
-    for (let i = 0; i < stride; ++i) {
-      const left = i >= channels ? line[i - channels] : 0;
-      const up = previous[i];
-      const upLeft = i >= channels ? previous[i - channels] : 0;
-      const guess = left + up - upLeft;
-      const paeth = [left, up, upLeft].reduce((best, c) =>
-          (Math.abs(guess - c) < Math.abs(guess - best) ? c : best));
-      line[i] += [0, left, up, (left + up) >> 1, paeth][filter];
-    }
-    for (let x = 0; x < width; ++x) line.copy(rgba, (y * width + x) * 4, x * channels, x * channels + 3);
-    previous = line;
-  }
+  for (let p = 0; p < width * height; ++p) rgb.copy(rgba, p * 4, p * 3, p * 3 + 3);
   return { width, height, rgba };
 }
 
