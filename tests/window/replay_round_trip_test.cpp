@@ -89,9 +89,12 @@ TEST_F(ReplayRoundTrip, AnErrorStopPlaysAgainAsItWent) {
   }));
   ASSERT_EQ(EndErrorStop(), 1);
 
-  const std::vector<std::string> replays = Replays(StateFolder() + "/replays");
-  ASSERT_EQ(replays.size(), 1u);
-  EXPECT_NE(ReadFile(replays[0]).find("\nfail "), std::string::npos) << ReadFile(replays[0]);
+  // Games closed before it, their food in the way, left replays of their own; none failed.
+  std::vector<std::string> replays = Replays(StateFolder() + "/replays");
+  std::erase_if(replays, [](const std::string& r) {
+    return ReadFile(r).find("\nfail ") == std::string::npos;
+  });
+  ASSERT_EQ(replays.size(), 1u) << "replays with a recorded failure";
   const std::string picture = temp_.File("last.png");
   const std::string said = temp_.File("replayed.log");
   const std::optional<int> replayExit =
