@@ -17,6 +17,7 @@ const kLines = {
   'level1-top-margin': 'game over: exit code 0, 893234 passes, 1 steps, 0 foods eaten, level 1',
   'path-not-found-in-play': 'stopped with an error: exit code 1, 115311 passes, 3 steps, 0 foods eaten, level 1',
   'recorded-by-page': 'game over: exit code 0, 2042001 passes, 84 steps, 3 foods eaten, level 1',
+  'recorded-by-windows': 'closed as recorded: exit code 0, 3970502 passes, 146 steps, 5 foods eaten, level 1',
   'speed4-level3': 'closed as recorded: exit code 0, 12000000 passes, 1199 steps, 47 foods eaten, level 3',
   'win': 'won: exit code 0, 96764866 passes, 4838 steps, 160 foods eaten, level 9',
 };
