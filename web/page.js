@@ -339,6 +339,12 @@ var SnirkelPage = (() => {
     if (!soundWanted) restAudioSoon();
   }
 
+  // The square wave's tables are built at the first oscillator of that type, which takes
+  // long enough in some engines to start the first tone late: built with the context.
+  function prepareTone() {
+    audio.createOscillator().type = 'square';
+  }
+
   // segments: frequency (0 for silence) and seconds, in turn.
   function startTune(segments) {
     if (!audio) return;
@@ -477,6 +483,7 @@ var SnirkelPage = (() => {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
       audio = new AudioContextClass();
       audio.addEventListener('statechange', onSoundState);
+      prepareTone();
       wakeSound();
       restAudioSoon();
     } catch (e) {
