@@ -32,7 +32,9 @@ using namespace std::chrono_literals;
 
 std::atomic<bool> ending{false};
 
-void OnEndSignal(int) { ending = true; }
+void OnEndSignal(int) {
+  ending = true;
+}
 
 std::string Quoted(const std::string& text) {
   std::string out = "\"";
@@ -60,16 +62,15 @@ void Say(const std::string& line) {
 double RealMillis(SteadyTime at) {
   const auto steadyNow = std::chrono::steady_clock::now();
   const auto realNow = std::chrono::system_clock::now();
-  const double now =
-      std::chrono::duration<double, std::milli>(realNow.time_since_epoch()).count();
+  const double now = std::chrono::duration<double, std::milli>(realNow.time_since_epoch()).count();
   return now - std::chrono::duration<double, std::milli>(steadyNow - at).count();
 }
 
 SteadyTime SteadyOf(double realMillis) {
   const auto steadyNow = std::chrono::steady_clock::now();
-  const double now = std::chrono::duration<double, std::milli>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+  const double now =
+      std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   return steadyNow - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                          std::chrono::duration<double, std::milli>(now - realMillis));
 }
@@ -82,8 +83,8 @@ std::string Tones(const MonitorRecorder& recorder) {
     char entry[200];
     std::snprintf(entry, sizeof entry,
                   "%s{\"onset\": %.3f, \"sounding\": %.3f, \"frequency\": %.3f, \"peak\": %.4f}",
-                  comma, RealMillis(tone.onset), m ? m->sounding * 1000 : 0,
-                  m ? m->frequency : 0, m ? m->peak : 0);
+                  comma, RealMillis(tone.onset), m ? m->sounding * 1000 : 0, m ? m->frequency : 0,
+                  m ? m->peak : 0);
     out += entry;
     comma = ", ";
   }
