@@ -158,7 +158,7 @@ for (const name of engines()) {
       await server?.stop();
     });
 
-    test('every tone is heard within 20 ms of the step that ate', { timeout: 120_000 }, async (t) => {
+    test('every eat\'s tone is heard on time, in a recording of a real sound server', { timeout: 120_000 }, async (t) => {
       if (launched.skip) {
         t.skip(launched.skip);
         return;
@@ -186,7 +186,6 @@ for (const name of engines()) {
             assert.fail(`no step for a second, the game at ${await page.evaluate(() => window.snirkel.routine())}`);
           }
           const key = steer(steps);
-
           if (key) await page.press(key);
         }
         const eats = eatsIn(steps);
