@@ -117,12 +117,12 @@ function problemWatch() {
   window.addEventListener('unhandledrejection', (event) => window.testProblems.push(String(event.reason)));
 }
 
-// The page's HTML with the test's scripts put in before its own.
-export function pageHtml({ initScript, clock = true } = {}) {
+// The page's HTML with the test's scripts put in before its own; `path`, another build's.
+export function pageHtml({ initScript, clock = true, path = pagePath } = {}) {
   const scripts = [`(${problemWatch})();`];
   if (clock) scripts.push(`(${pageClock})(${kStartTime.getTime()});`);
   if (initScript) scripts.push(`(${initScript})();`);
-  return readFileSync(pagePath, 'utf8').replace('<head>', `<head><script>${scripts.join('\n')}</script>`);
+  return readFileSync(path, 'utf8').replace('<head>', `<head><script>${scripts.join('\n')}</script>`);
 }
 
 // The page served over HTTP, as a web site: every request is told to onRequest.
