@@ -43,6 +43,8 @@ web:
 test-web: web
 	cmake --preset play
 	cmake --build --preset play --target snirkel_web_replay
+	cmake --preset release
+	cmake --build --preset release --target snirkel_page_sound_server
 	cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund && npm test
 
 # The Windows program, cross-built with mingw-w64: build/windows/snirkel.exe and

@@ -28,6 +28,11 @@ deb_packages=(build-essential debhelper dpkg-dev fakeroot lintian)
 # WebDriver (which brings the WebKitGTK library and MiniBrowser), under Xvfb.
 # Node may come from elsewhere with npm inside it; Debian's npm is only wanted without one.
 web_packages=(emscripten chromium firefox-esr webkit2gtk-driver xvfb nodejs)
+# The page's tone is recorded from a PulseAudio of the test's own, by the sound tests'
+# fixture (built in the release tree, which wants the test and bench libraries): the
+# server, parec, and GStreamer's sink for it, which WebKitGTK plays through.
+web_packages+=(pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio libgtest-dev libgmock-dev
+               libbenchmark-dev)
 command -v npm >/dev/null 2>&1 || web_packages+=(npm)
 
 # The Windows program: Debian's mingw-w64 and the tools that fetch and unpack Debian's

@@ -28,8 +28,12 @@ var SnirkelPage = (() => {
   // The browser reads the pads 250 times a second for as long as the page listens for them
   // (or once asked for them), which costs more than all the rest of an idle page. Until a
   // pad is there, the page listens in glimpses; one held or pressed meanwhile is found at
-  // the next.
-  const kPadGlimpseMillis = 250;
+  // the next. A glimpse of fifteen reads: the reading is what costs (a quarter of a second
+  // of it every two was 0.25% of a core in Chromium, this 0.05%), and one read shows a
+  // pad held down. The first of a run is longer, paid once: a player who has just started
+  // one and takes up a pad is found at once.
+  const kPadGlimpseMillis = 60;
+  const kPadFirstGlimpseMillis = 250;
   const kPadLookEveryMillis = 2000;
 
   const canvas = document.getElementById('screen');
@@ -50,6 +54,7 @@ var SnirkelPage = (() => {
   let syncTimer = null;
   let padLookTimer = null;
   let padListening = false;
+  let padGlimpseMillis = kPadFirstGlimpseMillis;
   let audio = null;
   let tone = null;
   let audioRest = null;
@@ -339,6 +344,12 @@ var SnirkelPage = (() => {
     if (!soundWanted) restAudioSoon();
   }
 
+  // The square wave's tables are built at the first oscillator of that type, which takes
+  // long enough in some engines to start the first tone late: built with the context.
+  function prepareTone() {
+    audio.createOscillator().type = 'square';
+  }
+
   // segments: frequency (0 for silence) and seconds, in turn.
   function startTune(segments) {
     if (!audio) return;
@@ -445,6 +456,8 @@ var SnirkelPage = (() => {
     const looking = state === 'running' && !document.hidden;
     listenForPads(looking);
     if (!looking || SnirkelPads.any()) return;
+    const glimpse = padGlimpseMillis;
+    padGlimpseMillis = kPadGlimpseMillis;
     padLookTimer = setTimeout(() => {
       padLookTimer = null;
       // A pad the browser showed before, while the page did not listen, is told of no more.
@@ -454,8 +467,8 @@ var SnirkelPage = (() => {
         return;
       }
       listenForPads(false);
-      padLookTimer = setTimeout(lookForPads, kPadLookEveryMillis - kPadGlimpseMillis);
-    }, kPadGlimpseMillis);
+      padLookTimer = setTimeout(lookForPads, kPadLookEveryMillis - glimpse);
+    }, glimpse);
   }
 
   function run() {
@@ -463,6 +476,7 @@ var SnirkelPage = (() => {
     replayLink.hidden = false;
     state = 'running';
     showReplayControls();
+    padGlimpseMillis = kPadFirstGlimpseMillis;
     lookForPads();
     follow(Module._snirkel_start());
   }
@@ -479,6 +493,7 @@ var SnirkelPage = (() => {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
       audio = new AudioContextClass();
       audio.addEventListener('statechange', onSoundState);
+      prepareTone();
       wakeSound();
       restAudioSoon();
     } catch (e) {

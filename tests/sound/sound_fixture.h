@@ -10,7 +10,6 @@
 //   AwaitCheckpoints(done, timeout) until the writes so far are what `done` wants
 //   StopServerAroundAnEat(time)     SIGSTOP for that long, begun just before an eat
 //   KillAndRestartServer()          killed as in a crash, started again, recorded anew
-//   HeardTones(recording)           every tone of a recording, timed and measured
 // Everything of the server lives in the test's folder (sound/: its logs too) and is killed
 // with the test.
 
@@ -23,9 +22,9 @@
 #include <vector>
 
 #include "tests/sound/checkpoint_watch.h"
+#include "tests/sound/heard_tones.h"
 #include "tests/sound/monitor_recorder.h"
 #include "tests/sound/sound_server.h"
-#include "tests/support/tone_measure.h"
 #include "tests/window/fixture/window_fixture.h"
 
 namespace snirkel::testing {
@@ -43,12 +42,6 @@ struct Setup {
 inline void PrintTo(const Setup& setup, std::ostream* out) {
   *out << setup.name;
 }
-
-struct HeardTone {
-  SteadyTime onset;                 // its first sound
-  std::size_t first = 0, last = 0;  // samples of the recording that sound
-  std::optional<Measured> measured;
-};
 
 class SoundTest : public WindowTest, public ::testing::WithParamInterface<Setup> {
  protected:
@@ -72,8 +65,6 @@ class SoundTest : public WindowTest, public ::testing::WithParamInterface<Setup>
   // What the recorder of the server (of its latest start) has heard once it has heard past
   // `time`.
   Recording RecordedPast(SteadyTime time);
-
-  static std::vector<HeardTone> HeardTones(const Recording& recording);
 
   std::unique_ptr<SoundServer> server_;
   std::unique_ptr<MonitorRecorder> recorder_;

@@ -1,10 +1,12 @@
 // Figures for the README: the page's size, the time from load to the title, and the CPU
 // that each engine takes (all its processes, and for WebKit its driver and the Xvfb it draws
 // to) on a blank page, on a bare page that only does what a step must (a timer ten times a
-// second and a small change on a canvas like the game's: the floor), on the title and during
-// play at speed 5, on real time; the last two also thread by thread. All in the same run.
-// Not a test: it prints. SNIRKEL_WEB_BUILD=folder measures another build;
-// SNIRKEL_WEB_ENGINES picks the engines, as for the tests.
+// second and a small change on a canvas like the game's: the floor of play) and on the same
+// standing still (the floor of the title), on the title and during play at speed 5, on real
+// time; thread by thread. All in the same run. Not a test: it prints.
+// SNIRKEL_WEB_BUILD=folder measures another build; SNIRKEL_WEB_BASELINE=folder measures
+// another build's page too, in the same run, to compare; SNIRKEL_WEB_ENGINES picks the
+// engines, as for the tests.
 //   node bench.mjs [seconds of play]
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -14,8 +16,8 @@ import { pathToFileURL } from 'node:url';
 import { engines, launchBrowser, pageHtml, pagePath, startShown, waitFor } from './harness.mjs';
 
 const playSeconds = Number(process.argv[2] ?? 20);
-const kTicksPerSecond = 100;  // USER_HZ, as /proc reports CPU time
 const kThreadsShown = 8;
+const kWarmSeconds = 5;
 
 // Every process below this one: Chromium's browser, renderer, GPU and audio processes, all
 // counted as the browser's CPU.
@@ -53,16 +55,12 @@ function processKind(pid) {
   return type.slice(7) + (service ? ':' + service.split('.').pop() : '');
 }
 
-// CPU ticks of the processes (with their threads that have ended) and nanoseconds on a CPU
-// of each thread still there, by thread id.
+// Nanoseconds on a CPU of each thread of the processes, by thread id: finer than the
+// processes' ticks (a hundredth of a second, a tenth of a percent over ten seconds).
 function cpuNow(pids) {
-  let ticks = 0;
   const threads = new Map();
   for (const pid of pids) {
     try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      ticks += Number(fields[11]) + Number(fields[12]);  // utime, stime
       const kind = processKind(pid);
       for (const tid of readdirSync(`/proc/${pid}/task`)) {
         const task = `/proc/${pid}/task/${tid}`;
@@ -73,7 +71,7 @@ function cpuNow(pids) {
       // gone meanwhile
     }
   }
-  return { ticks, threads };
+  return { threads };
 }
 
 // The share of one core the browser took while `during` ran, and each kind of thread's.
@@ -89,7 +87,7 @@ async function cpuShare(seconds, during) {
     const spent = nanos - (before.threads.get(tid)?.nanos ?? 0);
     threads.set(name, (threads.get(name) ?? 0) + spent / 1e9 / elapsed);
   }
-  return { share: (after.ticks - before.ticks) / kTicksPerSecond / elapsed, threads };
+  return { share: [...threads.values()].reduce((sum, part) => sum + part, 0), threads };
 }
 
 const wait = (millis) => new Promise((resolve) => setTimeout(resolve, millis));
@@ -112,16 +110,31 @@ const kBare = '<!doctype html><body style="margin: 0; background: #000"><canvas 
               'context.putImageData(square, 8 * (step % 80), 240); setTimeout(tick, 100); }; tick();' +
               '</script>';
 
+// The same page standing still: drawn once, then nothing. The floor of the title.
+const kStill = kBare.replace('setTimeout(tick, 100); }; tick();', '}; tick();');
+
+// The builds measured, each in the same run: this one, and SNIRKEL_WEB_BASELINE's page
+// (a folder holding another build's snirkel.html) to compare it with.
+const builds = [{ label: 'this build', path: pagePath }];
+if (process.env.SNIRKEL_WEB_BASELINE) {
+  builds.push({ label: 'baseline', path: join(process.env.SNIRKEL_WEB_BASELINE, 'snirkel.html') });
+}
+
 const folder = mkdtempSync(join(tmpdir(), 'snirkel-bench-'));
-writeFileSync(join(folder, 'bare.html'), kBare);
-writeFileSync(join(folder, 'snirkel.html'), pageHtml({ clock: false }));
-// The same page without Web Audio: what keeping the sound running in play costs.
-writeFileSync(join(folder, 'silent.html'), pageHtml({
-  clock: false, initScript: () => { delete window.AudioContext; delete window.webkitAudioContext; },
-}));
-const bareUrl = pathToFileURL(join(folder, 'bare.html')).href;
-const pageUrl = pathToFileURL(join(folder, 'snirkel.html')).href;
-const silentUrl = pathToFileURL(join(folder, 'silent.html')).href;
+const fileUrl = (name, html) => {
+  writeFileSync(join(folder, name), html);
+  return pathToFileURL(join(folder, name)).href;
+};
+const bareUrl = fileUrl('bare.html', kBare);
+const stillUrl = fileUrl('still.html', kStill);
+for (const [i, build] of builds.entries()) {
+  build.pageUrl = fileUrl(`snirkel${i}.html`, pageHtml({ clock: false, path: build.path }));
+  // The same page without Web Audio: what keeping the sound running in play costs.
+  build.silentUrl = fileUrl(`silent${i}.html`, pageHtml({
+    clock: false, path: build.path,
+    initScript: () => { delete window.AudioContext; delete window.webkitAudioContext; },
+  }));
+}
 
 async function measure(name) {
   const launched = await launchBrowser(name);
@@ -143,72 +156,91 @@ async function measure(name) {
       spent += holds[i % 4];
     }
   }
+  const still = (seconds) => wait(seconds * 1000);
 
   await tab.goto('about:blank');
   await wait(2000);
-  const blank = await cpuShare(10, (seconds) => wait(seconds * 1000));
-  // The floor, with no keys and with the keys of play (which the bare page ignores); past the
-  // browser's own work after a new page (caches written, code compiled).
-  const floors = [];
-  for (const typing of [false, true]) {
-    await tab.goto(bareUrl);
+  const blank = await cpuShare(10, still);
+  // The floors: the bare page standing still, changing with no keys and with the keys of
+  // play (which it ignores); each past the browser's own work after a new page (caches
+  // written, code compiled).
+  const floors = {};
+  // The still one last: the first page after the blank one has the renderer's own start in it.
+  for (const [what, url, during] of [['ticking', bareUrl, still], ['keyed', bareUrl, typeTurns],
+                                     ['still', stillUrl, still]]) {
+    await tab.goto(url);
     await wait(5000);
-    floors.push({ typing, ...(await cpuShare(10, typing ? typeTurns : (seconds) => wait(seconds * 1000))) });
+    floors[what] = await cpuShare(what === 'still' ? 20 : 10, during);
   }
 
-  await tab.goto(pageUrl);
-  await startShown(tab);
-  await tab.click('#start');
-  await waitFor(tab, 'the title', () => window.snirkel.firstPictureMillis() !== null);
-  const timing = await tab.evaluate(() => ({
-    ready: window.snirkel.readyMillis(),
-    started: window.snirkel.startedMillis(),
-    title: window.snirkel.firstPictureMillis(),
-  }));
-  // The module's code is compiled once more, better, in the background after the start.
-  await wait(3000);
-  const idle = await cpuShare(10, (seconds) => wait(seconds * 1000));
-  // The first arrow sends the snake down from its start near the top left.
-  for (const key of ['Enter', '5', 'Enter', 'ArrowDown']) {
-    await tab.press(key);
-    await wait(300);
-  }
-  const play = await cpuShare(playSeconds, typeTurns);
-  const routine = await tab.evaluate(() => window.snirkel.routine());
-  const sound = await tab.evaluate(() => window.snirkel.sound());
+  // A game begun, with its first arrow sending the snake down from its start near the top left.
+  const begin = async () => {
+    for (const key of ['Enter', '5', 'Enter', 'ArrowDown']) {
+      await tab.press(key);
+      await wait(300);
+    }
+  };
+  for (const build of builds) {
+    await tab.goto(build.pageUrl);
+    await startShown(tab);
+    await tab.click('#start');
+    await waitFor(tab, 'the title', () => window.snirkel.firstPictureMillis() !== null);
+    build.timing = await tab.evaluate(() => ({
+      ready: window.snirkel.readyMillis(),
+      started: window.snirkel.startedMillis(),
+      title: window.snirkel.firstPictureMillis(),
+    }));
+    // The module's code is compiled once more, better, in the background after the start,
+    // and what runs hot in play once more: measured past both.
+    await wait(6000);
+    build.idle = await cpuShare(20, still);
+    await begin();
+    await typeTurns(kWarmSeconds);
+    build.play = await cpuShare(playSeconds, typeTurns);
+    build.routine = await tab.evaluate(() => window.snirkel.routine());
+    build.sound = await tab.evaluate(() => window.snirkel.sound());
 
-  await tab.goto(silentUrl);
-  await startShown(tab);
-  await tab.click('#start');
-  await wait(3000);
-  for (const key of ['Enter', '5', 'Enter', 'ArrowDown']) {
-    await tab.press(key);
-    await wait(300);
+    await tab.goto(build.silentUrl);
+    await startShown(tab);
+    await tab.click('#start');
+    await wait(3000);
+    await begin();
+    await typeTurns(kWarmSeconds);
+    build.silent = await cpuShare(playSeconds, typeTurns);
+    build.silentRoutine = await tab.evaluate(() => window.snirkel.routine());
   }
-  const silent = await cpuShare(playSeconds, typeTurns);
-  const silentRoutine = await tab.evaluate(() => window.snirkel.routine());
   await window.close();
   await launched.close();
 
+  const above = (a, b) => `${((a.share - b.share) * 100).toFixed(2)}% of a core`;
   console.log(`${name}:`);
-  console.log(`  load to ready:  ${timing.ready.toFixed(0)} ms (start button shown)`);
-  console.log(`  load to title:  ${timing.title.toFixed(0)} ms, of which the click took ` +
-              `${(timing.started - timing.ready).toFixed(0)} ms and the title ` +
-              `${(timing.title - timing.started).toFixed(0)} ms after it`);
   console.log(`  CPU, blank page: ${percent(blank)} (the browser alone)`);
-  for (const { typing, share } of floors) {
-    console.log(`  CPU, floor:     ${percent({ share })} (10 Hz timer, small change on a canvas` +
-                `${typing ? ', keys of play' : ''})`);
+  console.log(`  CPU, floor:     ${percent(floors.still)} (the bare page standing still)`);
+  printThreads(floors.still);
+  console.log(`  CPU, floor:     ${percent(floors.ticking)} (10 Hz timer, small change on a canvas)`);
+  console.log(`  CPU, floor:     ${percent(floors.keyed)} (10 Hz timer, small change on a canvas, keys of play)`);
+  printThreads(floors.keyed);
+  for (const build of builds) {
+    const { timing, idle, play, routine, sound, silent, silentRoutine } = build;
+    const died = (at) => (at === 'MainLoop' ? '' : ': NOT A FIGURE OF PLAY, the snake died');
+    console.log(` ${build.label} (${build.path}):`);
+    console.log(`  load to ready:  ${timing.ready.toFixed(0)} ms (start button shown)`);
+    console.log(`  load to title:  ${timing.title.toFixed(0)} ms, of which the click took ` +
+                `${(timing.started - timing.ready).toFixed(0)} ms and the title ` +
+                `${(timing.title - timing.started).toFixed(0)} ms after it`);
+    console.log(`  CPU, title:     ${percent(idle)}`);
+    printThreads(idle);
+    // Between steps a game in play rests in its main loop.
+    console.log(`  CPU, speed 5:   ${percent(play)} over ${playSeconds} s (the game in ${routine} at ` +
+                `the end${died(routine)}; its sound ${sound})`);
+    printThreads(play);
+    console.log(`  CPU, speed 5 without Web Audio: ${percent(silent)} (the game in ${silentRoutine} ` +
+                `at the end${died(silentRoutine)})`);
+    printThreads(silent);
+    console.log(`  the page's own work above the bare page: title ${above(idle, floors.still)} ` +
+                `(still), play ${above(silent, floors.keyed)} (keyed; without Web Audio), ` +
+                `its sound in play ${above(play, silent)}`);
   }
-  console.log(`  CPU, title:     ${percent(idle)}`);
-  printThreads(idle);
-  // Between steps a game in play rests in its main loop.
-  console.log(`  CPU, speed 5:   ${percent(play)} over ${playSeconds} s (the game in ${routine} at ` +
-              `the end${routine === 'MainLoop' ? '' : ': NOT A FIGURE OF PLAY, the snake died'}; ` +
-              `its sound ${sound})`);
-  printThreads(play);
-  console.log(`  CPU, speed 5 without Web Audio: ${percent(silent)} (the game in ${silentRoutine} at the end)`);
-  console.log(`  page above the floor with keys, in play: ${((play.share - floors[1].share) * 100).toFixed(2)}% of a core`);
 }
 
 console.log(`page:           ${pagePath}`);

@@ -118,12 +118,12 @@ function problemWatch() {
   window.addEventListener('unhandledrejection', (event) => window.testProblems.push(String(event.reason)));
 }
 
-// The page's HTML with the test's scripts put in before its own.
-export function pageHtml({ initScript, clock = true } = {}) {
+// The page's HTML with the test's scripts put in before its own; `path`, another build's.
+export function pageHtml({ initScript, clock = true, path = pagePath } = {}) {
   const scripts = [`(${problemWatch})();`];
   if (clock) scripts.push(`(${pageClock})(${kStartTime.getTime()});`);
   if (initScript) scripts.push(`(${initScript})();`);
-  return readFileSync(pagePath, 'utf8').replace('<head>', `<head><script>${scripts.join('\n')}</script>`);
+  return readFileSync(path, 'utf8').replace('<head>', `<head><script>${scripts.join('\n')}</script>`);
 }
 
 // The page served over HTTP, as a web site: every request is told to onRequest.
@@ -152,14 +152,25 @@ export async function servePage(options = {}, onRequest = () => {}) {
 const kChromiumArgs = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                        '--disable-component-update', '--disable-sync'];
 
-async function launchChromium() {
+// The environment an engine runs in: the test's, with `sound` (a sound server's client
+// variables, null for one to unset) laid over it. Without one, the engines are silent.
+function engineEnvironment(sound) {
+  const environment = { ...process.env };
+  for (const [name, value] of Object.entries(sound ?? {})) {
+    if (value === null) delete environment[name]; else environment[name] = value;
+  }
+  return environment;
+}
+
+async function launchChromium({ sound } = {}) {
   if (!existsSync(pagePath)) throw new Error(`no page at ${pagePath}: run "make web" first`);
   const executablePath = process.env.CHROMIUM ?? onPath(['chromium', 'chromium-browser', 'google-chrome']);
   if (!executablePath) return { skip: 'no Chromium on PATH (scripts/install-deps.sh web)' };
   // playwright passes --no-sandbox itself when run as root. The back/forward cache stays
   // on, as in a player's browser.
   const browser = await chromium.launch({
-    executablePath, args: kChromiumArgs, ignoreDefaultArgs: ['--disable-back-forward-cache'],
+    executablePath, args: kChromiumArgs, env: engineEnvironment(sound),
+    ignoreDefaultArgs: ['--disable-back-forward-cache', ...(sound ? ['--mute-audio'] : [])],
   });
   return {
     name: 'chromium',
@@ -213,12 +224,12 @@ async function pressChord(keyboard, chord) {
   for (const key of keys.reverse()) await keyboard.up(key);
 }
 
-async function launchFirefox() {
+async function launchFirefox({ sound } = {}) {
   if (!existsSync(pagePath)) throw new Error(`no page at ${pagePath}: run "make web" first`);
   const executablePath = process.env.FIREFOX ?? onPath(['firefox-esr', 'firefox']);
   if (!executablePath) return { skip: 'no Firefox on PATH (scripts/install-deps.sh web)' };
   const browser = await puppeteer.launch({
-    browser: 'firefox', executablePath, headless: true,
+    browser: 'firefox', executablePath, headless: true, env: engineEnvironment(sound),
     // Touch events as a touch screen gives them, for the touch tests.
     extraPrefsFirefox: { 'dom.w3c_touch_events.enabled': 1 },
   });
@@ -325,7 +336,7 @@ function debianMiniBrowsers() {
 // The narrowest MiniBrowser's window becomes, its toolbar's width.
 const kMiniBrowserWidth = 447;
 
-async function launchWebKit() {
+async function launchWebKit({ sound } = {}) {
   if (!existsSync(pagePath)) throw new Error(`no page at ${pagePath}: run "make web" first`);
   const driver = process.env.WEBKIT_WEBDRIVER ?? onPath(['WebKitWebDriver']);
   const binary = process.env.MINIBROWSER ?? onPath(['MiniBrowser', ...debianMiniBrowsers()]);
@@ -334,7 +345,7 @@ async function launchWebKit() {
   if (x.skip) return x;
   const port = await freePort();
   const child = spawn(driver, [`--port=${port}`], {
-    env: { ...process.env, DISPLAY: x.display, WAYLAND_DISPLAY: '' }, stdio: ['ignore', 'ignore', 'pipe'],
+    env: { ...engineEnvironment(sound), DISPLAY: x.display, WAYLAND_DISPLAY: '' }, stdio: ['ignore', 'ignore', 'pipe'],
   });
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, path, body) => {
@@ -452,9 +463,10 @@ export function engines() {
 }
 
 // The engine, or the reason there is none: only an engine that cannot start is skipped.
-export async function launchBrowser(name = 'chromium') {
+// `options.sound`: the sound server it plays to (engineEnvironment).
+export async function launchBrowser(name = 'chromium', options = {}) {
   try {
-    return await kLaunchers[name]();
+    return await kLaunchers[name](options);
   } catch (error) {
     return { skip: `${name} cannot start: ${error.message.split('\n')[0]}` };
   }

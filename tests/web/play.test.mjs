@@ -68,7 +68,6 @@ function recordTones() {
   AudioContext.prototype.createOscillator = function createOscillator() {
     const oscillator = create.call(this);
     const tone = { type: null, frequencies: [], start: null, stop: null };
-    window.tones.push(tone);
     const setFrequency = oscillator.frequency.setValueAtTime.bind(oscillator.frequency);
     oscillator.frequency.setValueAtTime = (value, at) => {
       tone.frequencies.push(value);
@@ -76,6 +75,7 @@ function recordTones() {
     };
     const start = oscillator.start.bind(oscillator);
     oscillator.start = (at) => {
+      window.tones.push(tone);
       tone.type = oscillator.type;
       tone.start = at;
       return start(at);
