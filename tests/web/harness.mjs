@@ -16,7 +16,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
 
-import { readPng } from './replays.mjs';
+import { pixelDifference, readPng } from './replays.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const buildDir = resolve(process.env.SNIRKEL_WEB_BUILD ?? join(here, '../../build/web'));
@@ -668,21 +668,7 @@ export function replay(record, passes) {
 
 // The pixels that differ, a few of them named, or '' when the pictures are equal.
 export function pictureDifference(actual, expected) {
-  if (actual.length !== expected.length) {
-    return `sizes differ: ${actual.length} and ${expected.length} bytes`;
-  }
-  const named = [];
-  let count = 0;
-  for (let i = 0; i < actual.length; i += 4) {
-    if (actual.compare(expected, i, i + 4, i, i + 4) === 0) continue;
-    ++count;
-    if (named.length < 8) {
-      const pixel = i / 4;
-      named.push(`(${pixel % kWidth}, ${Math.floor(pixel / kWidth)}): ` +
-                 `${[...actual.subarray(i, i + 3)]} instead of ${[...expected.subarray(i, i + 3)]}`);
-    }
-  }
-  return count === 0 ? '' : `${count} pixels differ, such as\n  ${named.join('\n  ')}`;
+  return pixelDifference(actual, expected, 4, kWidth);
 }
 
 // The page as the screen shows it, one entry per device pixel: a screenshot, read from the

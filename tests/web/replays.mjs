@@ -102,21 +102,26 @@ export function writeRgbPng(width, height, rgb) {
                         chunk('IHDR', header), chunk('IDAT', deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
 }
 
-// The pixels that differ between two RGB pictures of the screen, a few named; '' if none.
-export function rgbDifference(actual, expected, width = 640) {
+// The pixels that differ between two pictures of the screen of `channels` bytes a pixel
+// (the first three its colour), a few named; '' if none.
+export function pixelDifference(actual, expected, channels, width = 640) {
   if (actual.length !== expected.length) return `sizes differ: ${actual.length} and ${expected.length} bytes`;
   const named = [];
   let count = 0;
-  for (let i = 0; i < actual.length; i += 3) {
-    if (actual.compare(expected, i, i + 3, i, i + 3) === 0) continue;
+  for (let i = 0; i < actual.length; i += channels) {
+    if (actual.compare(expected, i, i + channels, i, i + channels) === 0) continue;
     ++count;
     if (named.length < 8) {
-      const pixel = i / 3;
+      const pixel = i / channels;
       named.push(`(${pixel % width}, ${Math.floor(pixel / width)}): ` +
                  `${[...actual.subarray(i, i + 3)]} instead of ${[...expected.subarray(i, i + 3)]}`);
     }
   }
   return count === 0 ? '' : `${count} pixels differ, such as\n  ${named.join('\n  ')}`;
+}
+
+export function rgbDifference(actual, expected, width = 640) {
+  return pixelDifference(actual, expected, 3, width);
 }
 
 // The canvas's RGBA as RGB.
