@@ -16,8 +16,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Far less than a step, far more than the eat's write takes after its step's.
-constexpr auto kSameStep = 5ms;
+// Far less than a step (100 ms), far more than the eat's write takes after its step's: on
+// a busy machine of two cores that has been 5.1 ms, which made the eat's tone look 5 ms
+// long where its step was 100.
+constexpr auto kSameStep = 30ms;
 
 // When the file was last written, on the steady clock: its time stamp rather than when the
 // event was read, which a busy machine may delay by a few milliseconds. The kernel stamps
