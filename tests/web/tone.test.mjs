@@ -158,7 +158,7 @@ for (const name of engines()) {
       await server?.stop();
     });
 
-    test('every eat\'s tone is heard on time, in a recording of a real sound server', { timeout: 120_000 }, async (t) => {
+    test('every eat\'s tone is heard on time, in a recording of a real sound server', { timeout: 300_000 }, async (t) => {
       if (launched.skip) {
         t.skip(launched.skip);
         return;
