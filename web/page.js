@@ -625,8 +625,10 @@ var SnirkelPage = (() => {
   fitPicture();
   watchPixelRatio();
   window.addEventListener('resize', fitPicture);
-  // A line that wraps or a notice that appears takes room from the picture.
-  new ResizeObserver(fitPicture).observe(lines);
+  // A line that wraps, a notice or a link that appears takes room from the picture.
+  const refit = new ResizeObserver(fitPicture);
+  refit.observe(lines);
+  refit.observe(footer);
   window.addEventListener('keydown', onKeyDown);
   watchTouch();
   document.addEventListener('visibilitychange', onVisibilityChange);

@@ -8,17 +8,18 @@ import { test } from 'node:test';
 import { kHeight, kWidth, eachEngine, play, replay, screenPixels, snapshot,
          startGame } from './harness.mjs';
 
-// Viewport, device pixel ratio, the picture's size in device pixels. Worked out by hand: the
-// room is the viewport less the two lines under the picture (24 px each) and the footer
-// (18 px); the scale is the smaller of width / 640 and room / 480 in device pixels, cut to a
-// whole number when that is 1 or more.
+// Viewport, device pixel ratio, the picture's size in device pixels, in play. Worked out by
+// hand: the room is the viewport less the two lines under the picture (24 px each) and the
+// footer (18 px a line: two at 480 px wide, where its version and the replay's link do not
+// fit on one); the scale is the smaller of width / 640 and room / 480 in device pixels, cut
+// to a whole number when that is 1 or more.
 const kCases = [
   [320, 480, 1, 320, 240],  // 0.5
   [320, 480, 2, 640, 480],
   [320, 480, 3, 640, 480],  // 1.5 cut to 1
-  [480, 320, 1, 338, 254],  // room 254: 0.529
-  [480, 320, 2, 640, 480],
-  [480, 320, 3, 640, 480],
+  [480, 320, 1, 314, 236],  // room 236: 0.492
+  [480, 320, 2, 629, 472],  // 472 / 480
+  [480, 320, 3, 640, 480],  // 1.475 cut to 1
   [800, 400, 1, 445, 334],  // room 334: 0.696
   [800, 400, 2, 640, 480],
   [800, 400, 3, 1280, 960],  // 2.09 cut to 2
@@ -31,9 +32,11 @@ const kCases = [
   [1000, 800, 1.5, 1280, 960],  // a ratio that is not whole
 ];
 
-// Boxes in device pixels, as the page lays them out.
+// Boxes in device pixels, as the page lays them out once the browser has drawn a frame since
+// the last change (a line that wraps is seen by the page at the next frame).
 function boxes(page) {
-  return page.evaluate(() => {
+  return page.evaluate(async () => {
+    await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));
     const ratio = devicePixelRatio;
     const inDevicePixels = (element) => {
       const box = element.getBoundingClientRect();
@@ -48,6 +51,7 @@ function boxes(page) {
       picture: inDevicePixels(document.getElementById('screen')),
       start: inDevicePixels(document.getElementById('start')),
       ended: inDevicePixels(document.getElementById('ended')),
+      lines: inDevicePixels(document.getElementById('lines')),
       footer: inDevicePixels(document.querySelector('footer')),
       rendering: getComputedStyle(document.getElementById('screen')).imageRendering,
     };
@@ -121,8 +125,10 @@ test('the whole picture at every viewport and pixel ratio', { timeout: 300_000 }
       // Centred across: the margins differ by at most a device pixel.
       centred: Math.abs(picture.left - (playing.view.right - picture.right)) <= 1,
       rendering: playing.rendering,
+      // The lines under the picture never under the footer either.
       inView: [ready, playing, ended].every((at) => !at.scrolls && inside(at.picture, at.view) &&
-                                                    inside(at.footer, at.view)),
+                                                    inside(at.footer, at.view) &&
+                                                    at.lines.bottom <= at.footer.top),
       startInView: inside(ready.start, ready.view),
       endedInView: inside(ended.ended, ended.view) && ended.ended.top >= ended.picture.bottom,
     });
