@@ -20,11 +20,12 @@ const kBeyondOutputMs = 10;
 // A sound this long after an eat at most answers it; later, it answers nothing.
 const kMatchMs = 60;
 const kLowC = 130.81;
-const kCell = 11;
 
 // Put in the page: every write of the checkpoint file, when it was closed (Date.now()'s
-// clock, to the page's finer performance.now()) and what it held. testStepsAfter(n) gives
-// the writes past the first n once there are some, or none after a second without.
+// clock, to the page's finer performance.now()) and the fields the test judges by. Once
+// testSteer is set, the page steers the snake to the food itself, a key after each step's
+// write: a key sent by the driver can take longer than a step on a loaded machine and land
+// a step late, into the border.
 function checkpointRecord() {
   // The page's audio context, for what the engine says of its output.
   const Real = window.AudioContext;
@@ -34,7 +35,53 @@ function checkpointRecord() {
       window.testAudio = this;
     }
   };
+  const kCell = 11;
+  const kDelta = { Right: [1, 0], Left: [-1, 0], Up: [0, -1], Down: [0, 1] };
+  const kFar = 31 * kCell;
+  const kMiddle = 16 * kCell;
+
+  // The fields steered and judged by, of the file's sixteen (two lines of them).
+  const stateOf = (text) => {
+    const fields = text.split(/\r\n|,/).map((field) => field.trim().replace(/^"|"$/g, ''));
+    const number = (i) => Number(fields[i]);
+    return {
+      foodY: number(2), foodX: number(3), heading: fields[7], headX: number(8), headY: number(9),
+      foodLeft: number(13), level: number(14),
+    };
+  };
+
+  // The key that heads for the food from where this step takes the head, or null to go on;
+  // never into a cell the head passed lately, which the body may still hold, nor out of the
+  // food's corner of the field (cells 1 to 30 each way), so never into the border.
+  const steer = (steps) => {
+    const state = steps.at(-1).state;
+    // An eat's own write comes after its step's move, and still shows the food just eaten.
+    const eating = steps.length > 1 && state.foodLeft !== steps.at(-2).state.foodLeft;
+    const [dx, dy] = kDelta[state.heading] ?? [0, 0];
+    const x = state.headX + (eating ? 0 : dx * kCell);
+    const y = state.headY + (eating ? 0 : dy * kCell);
+    const sideways = dx !== 0;
+    let wanted = state.heading;
+    if (!eating) {
+      const across = Math.abs(state.foodX - x) < kCell ? null : state.foodX > x ? 'Right' : 'Left';
+      const down = Math.abs(state.foodY - y) < kCell ? null : state.foodY > y ? 'Down' : 'Up';
+      const along = sideways ? across : down;
+      const turn = sideways ? down : across;
+      // Past the food's line, or the food behind: turn towards it, or to the roomier side.
+      if (along !== state.heading && turn) wanted = turn;
+      else if (along !== state.heading && along) wanted = sideways ? (y > kMiddle ? 'Up' : 'Down') : (x > kMiddle ? 'Left' : 'Right');
+    }
+    const body = new Set(steps.slice(-40).map(({ state: s }) => `${s.headX},${s.headY}`));
+    const free = (way) => {
+      const [nx, ny] = [x + kDelta[way][0] * kCell, y + kDelta[way][1] * kCell];
+      return nx >= kCell && ny >= kCell && nx <= kFar && ny <= kFar && !body.has(`${nx},${ny}`);
+    };
+    const way = [wanted, state.heading, ...(sideways ? ['Up', 'Down'] : ['Left', 'Right'])].find(free) ?? wanted;
+    return way === state.heading ? null : `Arrow${way}`;
+  };
+
   window.testSteps = [];
+  window.testSteer = false;
   const waiting = [];
   const hook = setInterval(() => {
     if (!window.snirkel || window.snirkel.state() !== 'ready') return;
@@ -47,7 +94,12 @@ function checkpointRecord() {
       const written = stream.path === path && (stream.flags & 3) !== 0;
       const result = close.apply(this, arguments);
       if (written) {
-        window.testSteps.push({ at, text: new TextDecoder().decode(FS.readFile(path)) });
+        window.testSteps.push({ at, state: stateOf(new TextDecoder().decode(FS.readFile(path))) });
+        // After the step that wrote it has returned, long before the next.
+        setTimeout(() => {
+          const key = window.testSteer && steer(window.testSteps);
+          if (key) window.dispatchEvent(new KeyboardEvent('keydown', { key }));
+        }, 0);
         for (const wake of waiting.splice(0)) wake();
       }
       return result;
@@ -58,50 +110,6 @@ function checkpointRecord() {
     check();
     setTimeout(() => resolve([]), 1000);
   });
-}
-
-// The fields the test steers and judges by, of the file's sixteen (two lines of them).
-function checkpointState(text) {
-  const fields = text.split(/\r\n|,/).map((field) => field.trim().replace(/^"|"$/g, ''));
-  const number = (i) => Number(fields[i]);
-  return {
-    foodY: number(2), foodX: number(3), heading: fields[7], headX: number(8), headY: number(9),
-    foodLeft: number(13), level: number(14),
-  };
-}
-
-const kDelta = { Right: [1, 0], Left: [-1, 0], Up: [0, -1], Down: [0, 1] };
-const kFar = 31 * kCell;
-const kMiddle = 16 * kCell;
-
-// The key that heads for the food from where this step takes the head, or null to go on;
-// never into a cell the head passed lately, which the body may still hold, nor out of the
-// food's corner of the field (cells 1 to 30 each way), so never into the border.
-function steer(steps) {
-  const { state } = steps.at(-1);
-  // An eat's own write comes after its step's move, and still shows the food just eaten.
-  const eating = steps.length > 1 && state.foodLeft !== steps.at(-2).state.foodLeft;
-  const [dx, dy] = kDelta[state.heading] ?? [0, 0];
-  const x = state.headX + (eating ? 0 : dx * kCell);
-  const y = state.headY + (eating ? 0 : dy * kCell);
-  const sideways = dx !== 0;
-  let wanted = state.heading;
-  if (!eating) {
-    const across = Math.abs(state.foodX - x) < kCell ? null : state.foodX > x ? 'Right' : 'Left';
-    const down = Math.abs(state.foodY - y) < kCell ? null : state.foodY > y ? 'Down' : 'Up';
-    const along = sideways ? across : down;
-    const turn = sideways ? down : across;
-    // Past the food's line, or the food behind: turn towards it, or to the roomier side.
-    if (along !== state.heading && turn) wanted = turn;
-    else if (along !== state.heading && along) wanted = sideways ? (y > kMiddle ? 'Up' : 'Down') : (x > kMiddle ? 'Left' : 'Right');
-  }
-  const body = new Set(steps.slice(-40).map(({ state: s }) => `${s.headX},${s.headY}`));
-  const free = (way) => {
-    const [nx, ny] = [x + kDelta[way][0] * kCell, y + kDelta[way][1] * kCell];
-    return nx >= kCell && ny >= kCell && nx <= kFar && ny <= kFar && !body.has(`${nx},${ny}`);
-  };
-  const way = [wanted, state.heading, ...(sideways ? ['Up', 'Down'] : ['Left', 'Right'])].find(free) ?? wanted;
-  return way === state.heading ? null : `Arrow${way}`;
 }
 
 // An eat leaves one food fewer in the same level; timed by its own write.
@@ -175,18 +183,17 @@ for (const name of engines()) {
         await routine(page, 'AwaitFirstKey');
         await waitFor(page, 'the sound running', () => window.snirkel.sound() === 'running', { millis: 10_000 });
         // It starts at the top left corner.
+        await page.evaluate(() => { window.testSteer = true; });
         await page.press('ArrowRight');
         const steps = [];
         const until = Date.now() + 90_000;
         while (eatsIn(steps).length < kEats) {
           assert.ok(Date.now() < until, `only ${eatsIn(steps).length} of ${kEats} foods eaten in 90 s`);
           const more = await page.evaluate((n) => window.testStepsAfter(n), steps.length);
-          steps.push(...more.map(({ at, text }) => ({ at, state: checkpointState(text) })));
+          steps.push(...more);
           if (more.length === 0) {
             assert.fail(`no step for a second, the game at ${await page.evaluate(() => window.snirkel.routine())}`);
           }
-          const key = steer(steps);
-          if (key) await page.press(key);
         }
         const eats = eatsIn(steps);
         const tones = await server.tonesUntil(steps.at(-1).at + 300);
