@@ -297,7 +297,7 @@ var SnirkelPage = (() => {
       wakeSound();
     } else if (document.hidden) {
       clearTimeout(audioRest);
-      audio.suspend();
+      sleepSound();
     } else if (!tone) {
       restAudioSoon();
     }
@@ -330,7 +330,12 @@ var SnirkelPage = (() => {
 
   function restAudioSoon() {
     clearTimeout(audioRest);
-    audioRest = setTimeout(() => { if (!tone && !soundWanted) audio.suspend(); }, kAudioRestMillis);
+    audioRest = setTimeout(() => { if (!tone && !soundWanted) sleepSound(); }, kAudioRestMillis);
+  }
+
+  // A context that cannot sleep (closed by the browser) stays as it is; that is no fault.
+  function sleepSound() {
+    audio.suspend().catch(() => {});
   }
 
   function stopTune() {
