@@ -795,7 +795,9 @@ var SnirkelPage = (() => {
       return;
     }
     if (opening !== openings) return;
-    const name = file.name && file.name !== '.' && file.name !== '..' ? file.name : 'replay';
+    // Only ever a name in that folder, whatever a File made by a script calls itself.
+    const base = (file.name || '').replaceAll('/', '_');
+    const name = base && base !== '.' && base !== '..' ? base : 'replay';
     try { FS.mkdir(kOpenedFolder); } catch (e) { /* there already */ }
     const path = `${kOpenedFolder}/${name}`;
     FS.writeFile(path, bytes);

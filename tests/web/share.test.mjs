@@ -243,6 +243,9 @@ test('a cut link, a changed link and a bad file: one line, no playback, the driv
       line: 'bad.replay:3: not a line of a replay: "walk 5"' },
     { what: 'a file past the bound', drop: ['big.replay', Buffer.alloc((4 << 20) + 1)],
       line: 'big.replay: too large for a replay' },
+    // A File made by a script may name itself anything: it stays a name in its own folder.
+    { what: 'a file named out of its folder', drop: ['../drive_c/x.replay', Buffer.from('snirkel replay 3\nwalk 5\n')],
+      line: '.._drive_c_x.replay:2: not a line of a replay: "walk 5"' },
     // One clock read one pass late: the game shows it at once, and the playback stops.
     { what: 'a replay the game does not follow', file: ['changed.replay', win.replace('\nc 1 786520\n', '\nc 2 786520\n')],
       plays: true,
