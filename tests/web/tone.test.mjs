@@ -82,6 +82,7 @@ function checkpointRecord() {
 
   window.testSteps = [];
   window.testSteer = false;
+  let steering = false;
   const waiting = [];
   const hook = setInterval(() => {
     if (!window.snirkel || window.snirkel.state() !== 'ready') return;
@@ -95,11 +96,17 @@ function checkpointRecord() {
       const result = close.apply(this, arguments);
       if (written) {
         window.testSteps.push({ at, state: stateOf(new TextDecoder().decode(FS.readFile(path))) });
-        // After the step that wrote it has returned, long before the next.
-        setTimeout(() => {
-          const key = window.testSteer && steer(window.testSteps);
-          if (key) window.dispatchEvent(new KeyboardEvent('keydown', { key }));
-        }, 0);
+        // After the step that wrote it has returned, long before the next; once a step,
+        // though an eat writes twice in it: the game keeps keys in a buffer and takes one a
+        // step, so a second key would hold every later turn back a step.
+        if (!steering) {
+          steering = true;
+          setTimeout(() => {
+            steering = false;
+            const key = window.testSteer && steer(window.testSteps);
+            if (key) window.dispatchEvent(new KeyboardEvent('keydown', { key }));
+          }, 0);
+        }
         for (const wake of waiting.splice(0)) wake();
       }
       return result;
