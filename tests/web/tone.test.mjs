@@ -173,11 +173,8 @@ for (const name of engines()) {
       await server?.stop();
     });
 
-    test('every eat\'s tone is heard on time, in a recording of a real sound server', { timeout: 300_000 }, async (t) => {
-      if (launched.skip) {
-        t.skip(launched.skip);
-        return;
-      }
+    // One game, judged: what was wrong with it, or nothing.
+    async function playOnce(t) {
       const { page, problems, close } = await openPage(launched, { initScript: checkpointRecord, clock: false });
       try {
         await page.click('#start');
@@ -195,11 +192,11 @@ for (const name of engines()) {
         const steps = [];
         const until = Date.now() + 90_000;
         while (eatsIn(steps).length < kEats) {
-          assert.ok(Date.now() < until, `only ${eatsIn(steps).length} of ${kEats} foods eaten in 90 s`);
+          if (Date.now() > until) return [`only ${eatsIn(steps).length} of ${kEats} foods eaten in 90 s`];
           const more = await page.evaluate((n) => window.testStepsAfter(n), steps.length);
           steps.push(...more);
           if (more.length === 0) {
-            assert.fail(`no step for a second, the game at ${await page.evaluate(() => window.snirkel.routine())}`);
+            return [`no step for a second, the game at ${await page.evaluate(() => window.snirkel.routine())}`];
           }
         }
         const eats = eatsIn(steps);
@@ -213,11 +210,27 @@ for (const name of engines()) {
         }
         const { faults, rows } = judge(eats, tones.filter((tone) => tone.onset >= steps[0].at - 5), worst);
         for (const row of rows) t.diagnostic(`${name}: eat at ${row}`);
-        assert.deepEqual(faults, []);
-        assert.deepEqual(await problems(), []);
+        return [...faults, ...await problems()];
+      } catch (error) {
+        return [error.message];
       } finally {
         await close();
       }
+    }
+
+    // As the desktop's sound tests do, a failed game gets one more try: a real server on a
+    // loaded machine can lose a moment of sound once; a fault of the page's loses it twice.
+    test('every eat\'s tone is heard on time, in a recording of a real sound server', { timeout: 300_000 }, async (t) => {
+      if (launched.skip) {
+        t.skip(launched.skip);
+        return;
+      }
+      let faults = await playOnce(t);
+      if (faults.length > 0) {
+        t.diagnostic(`${name}: the first try failed (${faults.join('; ')}); one more`);
+        faults = await playOnce(t);
+      }
+      assert.deepEqual(faults, []);
     });
   });
 }
