@@ -45,14 +45,15 @@ function checkpointRecord() {
     const fields = text.split(/\r\n|,/).map((field) => field.trim().replace(/^"|"$/g, ''));
     const number = (i) => Number(fields[i]);
     return {
-      foodY: number(2), foodX: number(3), heading: fields[7], headX: number(8), headY: number(9),
-      foodLeft: number(13), level: number(14),
+      foodY: number(2), foodX: number(3), tailX: number(4), tailY: number(5), heading: fields[7],
+      headX: number(8), headY: number(9), foodLeft: number(13), level: number(14),
     };
   };
 
   // The key that heads for the food from where this step takes the head, or null to go on;
-  // never into a cell the head passed lately, which the body may still hold, nor out of the
-  // food's corner of the field (cells 1 to 30 each way), so never into the border.
+  // never into the body (every cell the head passed since it was where the tail is now),
+  // nor out of the food's corner of the field (cells 1 to 30 each way), so never into the
+  // border.
   const steer = (steps) => {
     const state = steps.at(-1).state;
     // An eat's own write comes after its step's move, and still shows the food just eaten.
@@ -71,7 +72,9 @@ function checkpointRecord() {
       if (along !== state.heading && turn) wanted = turn;
       else if (along !== state.heading && along) wanted = sideways ? (y > kMiddle ? 'Up' : 'Down') : (x > kMiddle ? 'Left' : 'Right');
     }
-    const body = new Set(steps.slice(-40).map(({ state: s }) => `${s.headX},${s.headY}`));
+    const tail = steps.findLastIndex(({ state: s }) => s.headX === state.tailX && s.headY === state.tailY);
+    const body = new Set(steps.slice(Math.max(0, tail)).map(({ state: s }) => `${s.headX},${s.headY}`));
+    body.add(`${state.tailX},${state.tailY}`);
     const free = (way) => {
       const [nx, ny] = [x + kDelta[way][0] * kCell, y + kDelta[way][1] * kCell];
       return nx >= kCell && ny >= kCell && nx <= kFar && ny <= kFar && !body.has(`${nx},${ny}`);
@@ -104,6 +107,7 @@ function checkpointRecord() {
           setTimeout(() => {
             steering = false;
             const key = window.testSteer && steer(window.testSteps);
+            window.testSteps.at(-1).key = key || null;
             if (key) window.dispatchEvent(new KeyboardEvent('keydown', { key }));
           }, 0);
         }
@@ -196,7 +200,11 @@ for (const name of engines()) {
           const more = await page.evaluate((n) => window.testStepsAfter(n), steps.length);
           steps.push(...more);
           if (more.length === 0) {
-            return [`no step for a second, the game at ${await page.evaluate(() => window.snirkel.routine())}`];
+            // How it came to an end: where the head was, heading where, and the key after.
+            const last = (await page.evaluate(() => window.testSteps.slice(-8))).map(({ state: s, key }) =>
+              `(${s.headX},${s.headY}) ${s.heading} food (${s.foodX},${s.foodY})${key ? ' ' + key : ''}`);
+            return [`no step for a second, the game at ${await page.evaluate(() => window.snirkel.routine())}; ` +
+                    `the last steps: ${last.join(', ')}`];
           }
         }
         const eats = eatsIn(steps);
