@@ -44,7 +44,9 @@ constexpr double kEnded = -2;
 struct Run {
   Run(snirkel::WebHost& host, const std::string& checkpointPath, snirkel::PageClock& clock,
       snirkel::PageEvents& events, snirkel::ReplayText& replay)
-      : session(host, checkpointPath), recorder(replay), loop(session, clock, events) {
+      : session(host, checkpointPath, snirkel::DriveReach::OursAlone),
+        recorder(replay),
+        loop(session, clock, events) {
     session.console.watch = &recorder;
   }
 
@@ -215,7 +217,7 @@ struct Watching {
       : replay(std::move(played)),
         name(std::move(named)),
         drive(std::move(scratch)),
-        session(page->host, drive->checkpointPath),
+        session(page->host, drive->checkpointPath, snirkel::DriveReach::OursAlone),
         playback(replay, session, page->clock, page->events) {}
 
   snirkel::Replay replay;

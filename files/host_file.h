@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "files/file_failure.h"
 
@@ -27,6 +28,37 @@ std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view
 // put in its place, so no reader ever sees half of it. Nothing is left beside it. What is
 // in its place must be a file: a folder, a pipe or a device there is refused.
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes);
+
+// Whether anything but this program can reach a drive's files: the page's drive lives in
+// its own memory, and only the page's own calls change it.
+enum class DriveReach { Shared, OursAlone };
+
+// One file written and read back over and over, as OverwriteFile and ReadSmallFile do,
+// with what they report. On a drive that is ours alone it stays open from a write to the
+// next call, which saves the two opens that are most of a step's cost on the page; on a
+// shared one a call would then miss a file put in its place, so each call opens it. Any
+// failure lets the file go and makes the call again as OverwriteFile or ReadSmallFile, so
+// that it fails as they do. Windows never holds it.
+class HeldFile {
+ public:
+  HeldFile(std::string path, DriveReach reach)
+      : path_(std::move(path)), hold_(reach == DriveReach::OursAlone) {}
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  ~HeldFile() { LetGo(); }
+
+  std::optional<FileFault> Overwrite(std::string_view bytes);
+  std::optional<FileFault> Read(std::size_t maxBytes, std::string& out);
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  void LetGo();
+
+  std::string path_;
+  bool hold_;
+  int held_ = -1;
+};
 
 // Creates `path` as a new file, never over another, and gives a stream to write it with.
 // Null when it cannot: `taken` when a file of that name is there already, else a reason in

@@ -15,9 +15,9 @@ namespace snirkel {
 // machine that the host loop runs.
 class Session : public Machine {
  public:
-  Session(Host& host, std::string checkpointHostPath)
+  Session(Host& host, std::string checkpointHostPath, DriveReach reach = DriveReach::Shared)
       : console(host),
-        checkpoint(std::move(checkpointHostPath), &console),
+        checkpoint(std::move(checkpointHostPath), &console, reach),
         game(console, checkpoint) {}
 
   // Runs one routine; false once the program has ended.

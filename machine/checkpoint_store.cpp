@@ -41,13 +41,12 @@ std::optional<FileFault> CheckpointStore::Call(FileCall call, const HostCall& ho
 
 void CheckpointStore::Write(std::string_view bytes) {
   constexpr FileCall kCall = FileCall::CheckpointWrite;
-  StopOn(Call(kCall, [&] { return OverwriteFile(hostPath_, bytes); }), kCall,
-         location::kCheckpointWrite);
+  StopOn(Call(kCall, [&] { return file_.Overwrite(bytes); }), kCall, location::kCheckpointWrite);
 }
 
 const std::string& CheckpointStore::Read() {
   constexpr FileCall kCall = FileCall::CheckpointRead;
-  StopOn(Call(kCall, [&] { return ReadSmallFile(hostPath_, kMaxFileBytes, buffer_); }), kCall,
+  StopOn(Call(kCall, [&] { return file_.Read(kMaxFileBytes, buffer_); }), kCall,
          location::kCheckpointRead);
   return buffer_;
 }

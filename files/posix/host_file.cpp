@@ -185,32 +185,25 @@ std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxB
 
 namespace {
 
-// `shown` is the path the user knows the place by.
-std::optional<FileFault> OverwriteAt(HostPlace place, const std::string& shown,
-                                     std::string_view bytes) {
-  // Overwritten in place and cut to length: truncating to zero at every step costs over ten
-  // times more on a journalling file system.
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  FileHandle file(
-      RetryUnlessEnding([&] { return ::openat(place.folder, place.path, kFlags, 0644); }));
-  if (file.Get() < 0) return FaultAt(FileOp::OpenWrite, place, shown, errno);
-
+// Makes the open file hold exactly `bytes`, overwritten in place and cut to length:
+// truncating to zero at every step costs over ten times more on a journalling file system.
+std::optional<FileFault> WriteOver(int fd, std::string_view bytes) {
   // The old length, asked before anything is written: only a longer old file needs
   // cutting, and asking is far cheaper than an ftruncate that changes nothing.
-  const off_t end = ::lseek(file.Get(), 0, SEEK_END);
+  const off_t end = ::lseek(fd, 0, SEEK_END);
   if (end < 0) return Fault(FileOp::OpenWrite, errno);
 
   std::size_t written = 0;
   // The file keeps what this write stored and nothing of the older, longer contents.
   const auto failWriting = [&](int error) {
-    if (::ftruncate(file.Get(), static_cast<off_t>(written)) != 0) {
+    if (::ftruncate(fd, static_cast<off_t>(written)) != 0) {
       // The write's own failure is the one to report.
     }
     return Fault(FileOp::Write, error);
   };
   while (written < bytes.size()) {
     const ssize_t n = RetryUnlessEnding([&] {
-      return ::pwrite(file.Get(), bytes.data() + written, bytes.size() - written,
+      return ::pwrite(fd, bytes.data() + written, bytes.size() - written,
                       static_cast<off_t>(written));
     });
     if (n < 0) return failWriting(errno);
@@ -219,8 +212,20 @@ std::optional<FileFault> OverwriteAt(HostPlace place, const std::string& shown,
   }
 
   const auto length = static_cast<off_t>(bytes.size());
-  if (end > length && ::ftruncate(file.Get(), length) != 0) return Fault(FileOp::Write, errno);
+  if (end > length && ::ftruncate(fd, length) != 0) return Fault(FileOp::Write, errno);
 
+  return std::nullopt;
+}
+
+// `shown` is the path the user knows the place by.
+std::optional<FileFault> OverwriteAt(HostPlace place, const std::string& shown,
+                                     std::string_view bytes) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  FileHandle file(
+      RetryUnlessEnding([&] { return ::openat(place.folder, place.path, kFlags, 0644); }));
+  if (file.Get() < 0) return FaultAt(FileOp::OpenWrite, place, shown, errno);
+
+  if (std::optional<FileFault> fault = WriteOver(file.Get(), bytes)) return fault;
   if (const int error = file.Close(); error != 0) return Fault(FileOp::Close, error);
   return std::nullopt;
 }
@@ -229,6 +234,39 @@ std::optional<FileFault> OverwriteAt(HostPlace place, const std::string& shown,
 
 std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view bytes) {
   return ForCaller(OverwriteAt(PlaceOf(path), path, bytes), path);
+}
+
+std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes) {
+  if (hold_ && held_ < 0) {
+    // Read and write, for the reads back; what will not open so is written the usual way.
+    constexpr int kFlags = O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const HostPlace place = PlaceOf(path_);
+    held_ = RetryUnlessEnding([&] { return ::openat(place.folder, place.path, kFlags, 0644); });
+    struct stat info {};
+    if (held_ >= 0 && (::fstat(held_, &info) != 0 || !S_ISREG(info.st_mode))) LetGo();
+  }
+  if (held_ >= 0 && !WriteOver(held_, bytes)) return std::nullopt;
+  LetGo();
+  return OverwriteFile(path_, bytes);
+}
+
+std::optional<FileFault> HeldFile::Read(std::size_t maxBytes, std::string& out) {
+  if (held_ >= 0) {
+    const std::optional<FileFault> fault =
+        ReadBounded(maxBytes, out, [&](char* data, std::size_t size, std::size_t at, FileFault&) {
+          const ssize_t n =
+              RetryUnlessEnding([&] { return ::pread(held_, data, size, static_cast<off_t>(at)); });
+          return n >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(n)) : std::nullopt;
+        });
+    if (!fault) return std::nullopt;
+    LetGo();
+  }
+  return ReadSmallFile(path_, maxBytes, out);
+}
+
+void HeldFile::LetGo() {
+  if (held_ >= 0) ::close(held_);
+  held_ = -1;
 }
 
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {

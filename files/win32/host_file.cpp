@@ -126,6 +126,17 @@ std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view
   return std::nullopt;
 }
 
+// No Windows host has a drive of its own alone, so nothing is held.
+std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes) {
+  return OverwriteFile(path_, bytes);
+}
+
+std::optional<FileFault> HeldFile::Read(std::size_t maxBytes, std::string& out) {
+  return ReadSmallFile(path_, maxBytes, out);
+}
+
+void HeldFile::LetGo() {}
+
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
   const std::string temporary = path + ".new";
   std::optional<FileFault> fault = OverwriteFile(temporary, bytes);

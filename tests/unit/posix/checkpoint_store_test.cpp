@@ -66,13 +66,22 @@ std::string InChild(const std::function<std::string()>& body) {
   return result;
 }
 
+constexpr DriveReach kReaches[] = {DriveReach::Shared, DriveReach::OursAlone};
+
+std::string NameOf(DriveReach reach) {
+  return reach == DriveReach::Shared ? "a shared drive" : "a drive ours alone (held open)";
+}
+
 TEST(CheckpointStoreTest, WriteReplacesAndReadGivesTheWholeFile) {
-  const TempDir dir;
-  CheckpointStore store(dir.File("Stack.Dat"));
-  snirkel::testing::ExpectEachWriteReadBack(store);
-  struct stat info {};
-  ASSERT_EQ(::stat(store.HostPath().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777 & ~0644, 0u);
+  for (const DriveReach reach : kReaches) {
+    SCOPED_TRACE(NameOf(reach));
+    const TempDir dir;
+    CheckpointStore store(dir.File("Stack.Dat"), nullptr, reach);
+    snirkel::testing::ExpectEachWriteReadBack(store);
+    struct stat info {};
+    ASSERT_EQ(::stat(store.HostPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777 & ~0644, 0u);
+  }
 }
 
 // Faults the host makes even for root.
@@ -116,22 +125,23 @@ TEST(CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
       {"the file is /dev/zero", kRead, dir.File("zero"), "Device I/O error"},
       {"far longer than the game writes", kRead, dir.File("long"), "Device I/O error"},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    CheckpointStore store(c.path);
-    const int freeFd = LowestFreeFd();
-    const snirkel::testing::Stop stop = StopOf([&] {
-      if (c.call == kWrite) {
-        store.Write(kFile);
-      } else {
-        store.Read();
-      }
-    });
-    EXPECT_EQ(stop.message, c.message);
-    EXPECT_EQ(stop.location,
-              c.call == kWrite ? location::kCheckpointWrite : location::kCheckpointRead);
-    EXPECT_EQ(LowestFreeFd(), freeFd) << "a descriptor leaked";
-  }
+  for (const DriveReach reach : kReaches)
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(NameOf(reach) + ": " + c.name);
+      CheckpointStore store(c.path, nullptr, reach);
+      const int freeFd = LowestFreeFd();
+      const snirkel::testing::Stop stop = StopOf([&] {
+        if (c.call == kWrite) {
+          store.Write(kFile);
+        } else {
+          store.Read();
+        }
+      });
+      EXPECT_EQ(stop.message, c.message);
+      EXPECT_EQ(stop.location,
+                c.call == kWrite ? location::kCheckpointWrite : location::kCheckpointRead);
+      EXPECT_EQ(LowestFreeFd(), freeFd) << "a descriptor leaked";
+    }
   EXPECT_EQ(FileBytes(dir.File("there")), kFile);
   ::close(socketFd);
 }
@@ -184,21 +194,33 @@ TEST(CheckpointStoreTest, NoFreeFileHandleIsTooManyFiles) {
   EXPECT_EQ(message, "Too many files");
 }
 
-// A file size limit stops the write partway, as a full disk does.
+// A file size limit stops the write partway, as a full disk does. A file held open is let
+// go by the failure: the next write, with room again, goes to the file now at the path.
 TEST(CheckpointStoreTest, DiskFullLeavesTheFileAsFarAsItWasWritten) {
-  const TempDir dir;
-  const std::string path = dir.File("Stack.Dat");
-  Put(path, std::string(100, 'o'));  // older and longer contents
-  constexpr rlim_t kRoom = 30;
-  const std::string message = InChild([&] {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{kRoom, kRoom};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
-    CheckpointStore store(path);
-    return StopOf([&] { store.Write(kFile); }).message;
-  });
-  EXPECT_EQ(message, "Disk full");
-  EXPECT_EQ(FileBytes(path), kFile.substr(0, kRoom));
+  for (const DriveReach reach : kReaches) {
+    SCOPED_TRACE(NameOf(reach));
+    const TempDir dir;
+    const std::string path = dir.File("Stack.Dat");
+    const std::string other = dir.File("other");
+    constexpr rlim_t kRoom = 30;
+    const std::string message = InChild([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      CheckpointStore store(path, nullptr, reach);
+      store.Write(std::string(100, 'o'));  // older and longer contents, held if it may be
+      rlimit limit{kRoom, RLIM_INFINITY};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+      std::string result = StopOf([&] { store.Write(kFile); }).message;
+      result += "; " + FileBytes(path);
+      limit.rlim_cur = RLIM_INFINITY;
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+      Put(other, "put in its place");
+      if (::rename(other.c_str(), path.c_str()) != 0) return std::string("rename failed");
+      store.Write(kFile);
+      return result;
+    });
+    EXPECT_EQ(message, "Disk full; " + std::string(kFile.substr(0, kRoom)));
+    EXPECT_EQ(FileBytes(path), kFile);
+  }
 }
 
 // Mounts the folder read-only in a private mount namespace; "skip: ..." when the host
