@@ -278,33 +278,6 @@ void WindowView::DrawShrunk(const Screen& screen) {
   }
 }
 
-std::vector<DirtyRect> WindowView::ChangedBands(const Screen& screen, const DirtyRect& dirty) {
-  // The screen's dirty rectangle spans everything drawn since the last present (a step
-  // draws near the head and recaptures the blocks at the bottom-left corner); only the
-  // rows and columns that really differ from what is shown are sent.
-  std::vector<DirtyRect> bands;
-  const std::uint8_t* pixels = screen.Pixels();
-  for (int y = dirty.y1; y <= dirty.y2; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * Screen::kWidth;
-    const std::size_t width = static_cast<std::size_t>(dirty.x2 - dirty.x1 + 1);
-    if (std::memcmp(pixels + row + dirty.x1, shown_.data() + row + dirty.x1, width) == 0) continue;
-    int first = dirty.x1;
-    while (pixels[row + first] == shown_[row + first]) ++first;
-    int last = dirty.x2;
-    while (pixels[row + last] == shown_[row + last]) --last;
-    std::copy(pixels + row + first, pixels + row + last + 1, shown_.begin() + row + first);
-    if (!bands.empty() && bands.back().y2 == y - 1) {
-      DirtyRect& band = bands.back();
-      band.x1 = std::min(band.x1, first);
-      band.x2 = std::max(band.x2, last);
-      band.y2 = y;
-    } else {
-      bands.push_back({first, y, last, y});
-    }
-  }
-  return bands;
-}
-
 void WindowView::Present(Screen& screen) {
   if (!PrepareSurface()) return;
   const DirtyRect dirty = screen.TakeDirty();
@@ -326,14 +299,15 @@ void WindowView::Present(Screen& screen) {
   if (whole_) {
     SDL_FillRect(surface_, nullptr, colours_[0]);
     DrawRows(screen, 0, 0, Screen::kWidth - 1, Screen::kHeight - 1);
-    shown_.assign(screen.Pixels(), screen.Pixels() + Screen::kWidth * Screen::kHeight);
+    shown_.TakeAll(screen);
     if (locked) SDL_UnlockSurface(surface_);
     send_->All(surface_);
     whole_ = false;
     return;
   }
   std::vector<SDL_Rect> changed;
-  for (const DirtyRect& band : ChangedBands(screen, dirty)) {
+  shown_.TakeChanges(screen, dirty, bands_);
+  for (const DirtyRect& band : bands_) {
     DrawRows(screen, band.x1, band.y1, band.x2, band.y2);
     const int left = std::max(0, originX_ + band.x1 * scale_);
     const int top = std::max(0, originY_ + band.y1 * scale_);

@@ -11,6 +11,7 @@
 
 #include "host/desktop/surface_send.h"
 #include "host/desktop/window_state.h"
+#include "host/shown_screen.h"
 #include "machine/screen.h"
 
 namespace snirkel {
@@ -64,8 +65,6 @@ class WindowView {
   void DrawRows(const Screen& screen, int x1, int y1, int x2, int y2);
   // The whole picture below scale 1.
   void DrawShrunk(const Screen& screen);
-  // The bands of rows inside `dirty` that differ from what is shown, and now are shown.
-  std::vector<DirtyRect> ChangedBands(const Screen& screen, const DirtyRect& dirty);
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<SurfaceSend> send_;
@@ -85,7 +84,8 @@ class WindowView {
   std::array<Uint32, 16> colours_{};
   std::vector<Uint32> row_;
   // The screen as last put on the window.
-  std::vector<std::uint8_t> shown_;
+  ShownScreen shown_;
+  std::vector<DirtyRect> bands_;
 };
 
 }  // namespace snirkel

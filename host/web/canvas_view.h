@@ -1,9 +1,10 @@
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "host/shown_screen.h"
 #include "machine/screen.h"
 
 namespace snirkel {
@@ -23,11 +24,12 @@ class CanvasView {
  private:
   static constexpr std::size_t kPixels = std::size_t{Screen::kWidth} * Screen::kHeight;
 
-  // Sends rows y1..y2 between the leftmost and rightmost columns that differ.
-  void SendBand(const std::uint8_t* pixels, int x1, int x2, int y1, int y2);
+  // The area of the screen in the canvas's colours.
+  void Convert(const Screen& screen, const DirtyRect& area);
 
   std::vector<std::uint8_t> rgba_;
-  std::array<std::uint8_t, kPixels> shown_{};
+  ShownScreen shown_;
+  std::vector<DirtyRect> bands_;
   bool whole_ = true;
 };
 
