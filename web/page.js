@@ -30,11 +30,12 @@ var SnirkelPage = (() => {
   // pad is there, the page listens in glimpses; one held or pressed meanwhile is found at
   // the next. A glimpse of fifteen reads: the reading is what costs (a quarter of a second
   // of it every two was 0.25% of a core in Chromium, this 0.05%), and one read shows a
-  // pad held down. The first of a run is longer, paid once: a player who has just started
-  // one and takes up a pad is found at once.
+  // pad held down. Starting and stopping to listen costs Chromium's page about 1.5 ms each,
+  // so a glimpse comes every four seconds. The first of a run is longer, paid once: a
+  // player who has just started one and takes up a pad is found at once.
   const kPadGlimpseMillis = 60;
   const kPadFirstGlimpseMillis = 250;
-  const kPadLookEveryMillis = 2000;
+  const kPadLookEveryMillis = 4000;
 
   const canvas = document.getElementById('screen');
   // Desynchronized: the canvas hands each picture to the display itself, without a frame of

@@ -130,7 +130,7 @@ test('with no pad the title asks for none and listens only now and then; one plu
   // Plugged in between two glimpses, with A held: found at the next, and its next A is Enter.
   while (await page.evaluate(() => window.padListening())) await page.clock.runFor(10);
   await page.evaluate((button) => { window.pads[0] = { held: [button] }; window.tellPads(); }, A);
-  await page.clock.runFor(2000);
+  await page.clock.runFor(4000);
   assert.ok(await page.evaluate(() => window.padListening()), 'the pad was not found');
   await pad(page, 0, { held: [] });
   await push(page, 0, A);
