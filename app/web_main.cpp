@@ -42,11 +42,9 @@ constexpr double kEnded = -2;
 
 // One run of the program: a fresh session and loop, and its replay, kept as the page's last.
 struct Run {
-  Run(snirkel::WebHost& host, const std::string& checkpointPath, snirkel::PageClock& clock,
-      snirkel::PageEvents& events, snirkel::ReplayText& replay)
-      : session(host, checkpointPath, snirkel::DriveReach::OursAlone),
-        recorder(replay),
-        loop(session, clock, events) {
+  Run(snirkel::WebHost& host, const std::string& checkpointPath, snirkel::DriveReach reach,
+      snirkel::PageClock& clock, snirkel::PageEvents& events, snirkel::ReplayText& replay)
+      : session(host, checkpointPath, reach), recorder(replay), loop(session, clock, events) {
     session.console.watch = &recorder;
   }
 
@@ -65,6 +63,9 @@ struct Page {
   snirkel::ReplayText replay;
   std::unique_ptr<Run> run;
   snirkel::PadSet pads;
+  // The drive lives in the page's memory, and only the module's own calls change it until
+  // the page hands its file system to a script (snirkel_share_drive).
+  snirkel::DriveReach reach = snirkel::DriveReach::OursAlone;
 };
 
 std::optional<Page> page;
@@ -100,8 +101,8 @@ EMSCRIPTEN_KEEPALIVE double snirkel_start() {
   if (!page) return kEnded;
   page->run.reset();
   page->replay.text.clear();
-  page->run = std::make_unique<Run>(page->host, page->checkpointPath, page->clock, page->events,
-                                    page->replay);
+  page->run = std::make_unique<Run>(page->host, page->checkpointPath, page->reach, page->clock,
+                                    page->events, page->replay);
   page->view.Invalidate();
   return RunDue();
 }
@@ -217,7 +218,7 @@ struct Watching {
       : replay(std::move(played)),
         name(std::move(named)),
         drive(std::move(scratch)),
-        session(page->host, drive->checkpointPath, snirkel::DriveReach::OursAlone),
+        session(page->host, drive->checkpointPath, page->reach),
         playback(replay, session, page->clock, page->events) {}
 
   snirkel::Replay replay;
@@ -375,6 +376,15 @@ EMSCRIPTEN_KEEPALIVE const char* snirkel_watch_line() {
 // Whether the replay watched last was not of this game.
 EMSCRIPTEN_KEEPALIVE bool snirkel_watch_mismatch() {
   return watching && watching->mismatch;
+}
+
+// A script is given the page's file system (the tests, or a player at the browser's
+// console): from now on the drive is not the module's alone, and no file is held open.
+EMSCRIPTEN_KEEPALIVE void snirkel_share_drive() {
+  if (!page) return;
+  page->reach = snirkel::DriveReach::Shared;
+  if (page->run) page->run->session.checkpoint.ShareDrive();
+  if (watching) watching->session.checkpoint.ShareDrive();
 }
 
 EMSCRIPTEN_KEEPALIVE double snirkel_max_replay_bytes() {

@@ -50,6 +50,12 @@ class HeldFile {
   std::optional<FileFault> Overwrite(std::string_view bytes);
   std::optional<FileFault> Read(std::size_t maxBytes, std::string& out);
 
+  // The drive is shared from now on: the file is let go, and each call opens it.
+  void Share() {
+    hold_ = false;
+    LetGo();
+  }
+
   const std::string& Path() const { return path_; }
 
  private:

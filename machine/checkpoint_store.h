@@ -28,6 +28,9 @@ class CheckpointStore {
   // The whole file as it stands.
   const std::string& Read();
 
+  // Something besides this program may reach the drive from now on.
+  void ShareDrive() { file_.Share(); }
+
   const std::string& HostPath() const { return file_.Path(); }
 
  private:

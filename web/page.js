@@ -666,7 +666,12 @@ var SnirkelPage = (() => {
     startedMillis: () => startedMillis,
     firstPictureMillis: () => firstPictureMillis,
     readDrive: (path) => FS.readFile(path),
-    get fs() { return FS; },
+    // The module holds the checkpoint open while the drive is its alone; a script with the
+    // file system could change it behind the module's back.
+    get fs() {
+      if (Module._snirkel_share_drive) Module._snirkel_share_drive();
+      return FS;
+    },
     sync: syncDrive,
   };
 

@@ -84,6 +84,47 @@ TEST(CheckpointStoreTest, WriteReplacesAndReadGivesTheWholeFile) {
   }
 }
 
+// What happens to the file between two writes is seen by the next, on a shared drive and
+// on one that was ours alone until it was shared (the page's, once a script has its files).
+TEST(CheckpointStoreTest, EachWriteGoesToTheFileNowAtThePath) {
+  const struct {
+    const char* name;
+    std::function<void(const TempDir&, const std::string&)> meanwhile;
+    const char* message;  // of the stop, or empty: the bytes are at the path
+  } kCases[] = {
+      {"removed", [](const TempDir&, const std::string& path) { ::unlink(path.c_str()); }, ""},
+      {"another put in its place",
+       [](const TempDir& dir, const std::string& path) {
+         Put(dir.File("Windows/other"), "someone else's");
+         ::rename(dir.File("Windows/other").c_str(), path.c_str());
+       },
+       ""},
+      {"its folder removed",
+       [](const TempDir& dir, const std::string& path) {
+         ::unlink(path.c_str());
+         ::rmdir(dir.File("Windows").c_str());
+       },
+       "Path not found"},
+  };
+  for (const DriveReach reach : kReaches)
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(NameOf(reach) + ": " + c.name);
+      const TempDir dir;
+      ASSERT_EQ(::mkdir(dir.File("Windows").c_str(), 0755), 0);
+      const std::string path = dir.File("Windows/Stack.Dat");
+      CheckpointStore store(path, nullptr, reach);
+      store.Write("1\r\n");
+      EXPECT_EQ(store.Read(), "1\r\n");
+      store.ShareDrive();
+      c.meanwhile(dir, path);
+      EXPECT_EQ(StopOf([&] { store.Write(kFile); }).message, c.message);
+      if (*c.message == '\0') {
+        EXPECT_EQ(FileBytes(path), kFile);
+        EXPECT_EQ(store.Read(), kFile);
+      }
+    }
+}
+
 // Faults the host makes even for root.
 TEST(CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
   const TempDir dir;
