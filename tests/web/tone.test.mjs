@@ -21,7 +21,7 @@ const kBeyondOutputMs = 10;
 const kMatchMs = 60;
 const kLowC = 130.81;
 
-// Put in the page: every write of the checkpoint file, when it was closed (Date.now()'s
+// Put in the page: every write of the checkpoint file, when it was made (Date.now()'s
 // clock, to the page's finer performance.now()) and the fields the test judges by. Once
 // testSteer is set, the page steers the snake to the food itself, a key after each step's
 // write: a key sent by the driver can take longer than a step on a loaded machine and land
@@ -92,13 +92,15 @@ function checkpointRecord() {
     clearInterval(hook);
     const offset = Date.now() - performance.now();
     const path = window.snirkel.checkpointPath();
-    const close = FS.close;
-    FS.close = function closed(stream) {
+    // The game writes the whole file at once from its start, and may hold it open between
+    // steps: its writes are what is followed, with the bytes each stores.
+    const write = FS.write;
+    FS.write = function wrote(stream, buffer, start, length, position) {
       const at = offset + performance.now();
-      const written = stream.path === path && (stream.flags & 3) !== 0;
-      const result = close.apply(this, arguments);
-      if (written) {
-        window.testSteps.push({ at, state: stateOf(new TextDecoder().decode(FS.readFile(path))) });
+      const result = write.apply(this, arguments);
+      if (stream.path === path && position === 0) {
+        const bytes = buffer.slice(start, start + length);
+        window.testSteps.push({ at, state: stateOf(new TextDecoder().decode(bytes)) });
         // After the step that wrote it has returned, long before the next; once a step,
         // though an eat writes twice in it: the game keeps keys in a buffer and takes one a
         // step, so a second key would hold every later turn back a step.
