@@ -42,7 +42,8 @@ void ShownScreen::TakeChanges(const Screen& screen, const DirtyRect& dirty,
     const std::size_t at = static_cast<std::size_t>(y) * Screen::kWidth + dirty.x1;
     const auto [from, to] = ChangedSpan(pixels + at, pixels_.data() + at, width);
     if (from == to) continue;
-    std::memcpy(pixels_.data() + at + from, pixels + at + from, static_cast<std::size_t>(to - from));
+    std::memcpy(pixels_.data() + at + from, pixels + at + from,
+                static_cast<std::size_t>(to - from));
     const int first = dirty.x1 + from;
     const int last = dirty.x1 + to - 1;
     if (!bands.empty() && bands.back().y2 == y - 1) {
