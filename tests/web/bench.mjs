@@ -3,7 +3,8 @@
 // to) on a blank page, on a bare page that only does what a step must (a timer ten times a
 // second and a small change on a canvas like the game's: the floor of play) and on the same
 // standing still (the floor of the title), on the title and during play at speed 5, on real
-// time; thread by thread. All in the same run. Not a test: it prints.
+// time; thread by thread. All in the same run, in rounds (SNIRKEL_BENCH_ROUNDS, 3), and the
+// page's own work is the middle of the rounds' figures. Not a test: it prints.
 // SNIRKEL_WEB_BUILD=folder measures another build; SNIRKEL_WEB_BASELINE=folder measures
 // another build's page too, in the same run, to compare; SNIRKEL_WEB_ENGINES picks the
 // engines, as for the tests.
@@ -18,6 +19,13 @@ import { engines, launchBrowser, pageHtml, pagePath, startShown, waitFor } from 
 const playSeconds = Number(process.argv[2] ?? 20);
 const kThreadsShown = 8;
 const kWarmSeconds = 5;
+// Rounds of the floors and the page, one after the other in the same run.
+const kRounds = Number(process.env.SNIRKEL_BENCH_ROUNDS ?? 3);
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
 
 // Every process below this one: Chromium's browser, renderer, GPU and audio processes, all
 // counted as the browser's CPU.
@@ -161,18 +169,6 @@ async function measure(name) {
   await tab.goto('about:blank');
   await wait(2000);
   const blank = await cpuShare(10, still);
-  // The floors: the bare page standing still, changing with no keys and with the keys of
-  // play (which it ignores); each past the browser's own work after a new page (caches
-  // written, code compiled).
-  const floors = {};
-  // The still one last: the first page after the blank one has the renderer's own start in it.
-  for (const [what, url, during] of [['ticking', bareUrl, still], ['keyed', bareUrl, typeTurns],
-                                     ['still', stillUrl, still]]) {
-    await tab.goto(url);
-    await wait(5000);
-    floors[what] = await cpuShare(what === 'still' ? 20 : 10, during);
-  }
-
   // A game begun, with its first arrow sending the snake down from its start near the top left.
   const begin = async () => {
     for (const key of ['Enter', '5', 'Enter', 'ArrowDown']) {
@@ -180,39 +176,66 @@ async function measure(name) {
       await wait(300);
     }
   };
-  for (const build of builds) {
-    await tab.goto(build.pageUrl);
-    await startShown(tab);
-    await tab.click('#start');
-    await waitFor(tab, 'the title', () => window.snirkel.firstPictureMillis() !== null);
-    build.timing = await tab.evaluate(() => ({
-      ready: window.snirkel.readyMillis(),
-      started: window.snirkel.startedMillis(),
-      title: window.snirkel.firstPictureMillis(),
-    }));
-    // The module's code is compiled once more, better, in the background after the start,
-    // and what runs hot in play once more: measured past both.
-    await wait(6000);
-    build.idle = await cpuShare(20, still);
-    await begin();
-    await typeTurns(kWarmSeconds);
-    build.play = await cpuShare(playSeconds, typeTurns);
-    build.routine = await tab.evaluate(() => window.snirkel.routine());
-    build.sound = await tab.evaluate(() => window.snirkel.sound());
 
-    await tab.goto(build.silentUrl);
-    await startShown(tab);
-    await tab.click('#start');
-    await wait(3000);
-    await begin();
-    await typeTurns(kWarmSeconds);
-    build.silent = await cpuShare(playSeconds, typeTurns);
-    build.silentRoutine = await tab.evaluate(() => window.snirkel.routine());
+  // One round: the floors, then each build on the title and in play. The first round also
+  // measures the ticking floor without keys and play with Web Audio; the others only what
+  // the page's own work is taken from, each beside its floor of the same round.
+  async function round(first) {
+    // The floors: the bare page standing still, changing with no keys and with the keys of
+    // play (which it ignores); each past the browser's own work after a new page (caches
+    // written, code compiled). The still one last: the first page after the blank one has
+    // the renderer's own start in it.
+    const floors = {};
+    const kinds = [['ticking', bareUrl, still], ['keyed', bareUrl, typeTurns],
+                   ['still', stillUrl, still]].filter(([what]) => first || what !== 'ticking');
+    for (const [what, url, during] of kinds) {
+      await tab.goto(url);
+      await wait(5000);
+      floors[what] = await cpuShare(what === 'still' ? 20 : 10, during);
+    }
+    const results = [];
+    for (const build of builds) {
+      const result = {};
+      await tab.goto(build.pageUrl);
+      await startShown(tab);
+      await tab.click('#start');
+      await waitFor(tab, 'the title', () => window.snirkel.firstPictureMillis() !== null);
+      result.timing = await tab.evaluate(() => ({
+        ready: window.snirkel.readyMillis(),
+        started: window.snirkel.startedMillis(),
+        title: window.snirkel.firstPictureMillis(),
+      }));
+      // The module's code is compiled once more, better, in the background after the start,
+      // and what runs hot in play once more: measured past both.
+      await wait(6000);
+      result.idle = await cpuShare(20, still);
+      if (first) {
+        await begin();
+        await typeTurns(kWarmSeconds);
+        result.play = await cpuShare(playSeconds, typeTurns);
+        result.routine = await tab.evaluate(() => window.snirkel.routine());
+        result.sound = await tab.evaluate(() => window.snirkel.sound());
+      }
+
+      await tab.goto(build.silentUrl);
+      await startShown(tab);
+      await tab.click('#start');
+      await wait(3000);
+      await begin();
+      await typeTurns(kWarmSeconds);
+      result.silent = await cpuShare(playSeconds, typeTurns);
+      result.silentRoutine = await tab.evaluate(() => window.snirkel.routine());
+      results.push(result);
+    }
+    return { floors, results };
   }
+  const measured = [];
+  for (let i = 0; i < kRounds; ++i) measured.push(await round(i === 0));
   await window.close();
   await launched.close();
 
   const above = (a, b) => `${((a.share - b.share) * 100).toFixed(2)}% of a core`;
+  const { floors, results } = measured[0];
   console.log(`${name}:`);
   console.log(`  CPU, blank page: ${percent(blank)} (the browser alone)`);
   console.log(`  CPU, floor:     ${percent(floors.still)} (the bare page standing still)`);
@@ -220,9 +243,9 @@ async function measure(name) {
   console.log(`  CPU, floor:     ${percent(floors.ticking)} (10 Hz timer, small change on a canvas)`);
   console.log(`  CPU, floor:     ${percent(floors.keyed)} (10 Hz timer, small change on a canvas, keys of play)`);
   printThreads(floors.keyed);
-  for (const build of builds) {
-    const { timing, idle, play, routine, sound, silent, silentRoutine } = build;
-    const died = (at) => (at === 'MainLoop' ? '' : ': NOT A FIGURE OF PLAY, the snake died');
+  const died = (at) => (at === 'MainLoop' ? '' : ': NOT A FIGURE OF PLAY, the snake died');
+  for (const [b, build] of builds.entries()) {
+    const { timing, idle, play, routine, sound, silent, silentRoutine } = results[b];
     console.log(` ${build.label} (${build.path}):`);
     console.log(`  load to ready:  ${timing.ready.toFixed(0)} ms (start button shown)`);
     console.log(`  load to title:  ${timing.title.toFixed(0)} ms, of which the click took ` +
@@ -237,9 +260,26 @@ async function measure(name) {
     console.log(`  CPU, speed 5 without Web Audio: ${percent(silent)} (the game in ${silentRoutine} ` +
                 `at the end${died(silentRoutine)})`);
     printThreads(silent);
-    console.log(`  the page's own work above the bare page: title ${above(idle, floors.still)} ` +
-                `(still), play ${above(silent, floors.keyed)} (keyed; without Web Audio), ` +
-                `its sound in play ${above(play, silent)}`);
+    console.log(`  its sound in play: ${above(play, silent)} above play without Web Audio`);
+    // Each round's page beside the floors of the same round; the middle one of the rounds
+    // is the figure, since one round can catch the browser's own work (a memory dump, a
+    // cache written) on either side.
+    const title = measured.map((m) => m.results[b].idle.share - m.floors.still.share);
+    const inPlay = measured.map((m) => m.results[b].silent.share - m.floors.keyed.share);
+    const endings = measured.map((m) => m.results[b].silentRoutine);
+    const top = ({ threads }) => [...threads].sort((x, y) => y[1] - x[1]).slice(0, 4)
+      .map(([thread, share]) => `${thread} ${(share * 100).toFixed(2)}`).join(', ');
+    for (const [i, m] of measured.entries()) {
+      const r = m.results[b];
+      console.log(`  round ${i + 1}: still floor ${percent(m.floors.still)}, title ${percent(r.idle)}; ` +
+                  `keyed floor ${percent(m.floors.keyed)} (${top(m.floors.keyed)}), play without ` +
+                  `Web Audio ${percent(r.silent)} (${top(r.silent)})`);
+    }
+    const shown = (shares) => shares.map((share) => (share * 100).toFixed(2)).join(', ');
+    console.log(`  the page's own work above the bare page, the middle of ${kRounds} rounds: title ` +
+                `${(median(title) * 100).toFixed(2)}% of a core (still; rounds ${shown(title)}), play ` +
+                `${(median(inPlay) * 100).toFixed(2)}% of a core (keyed; without Web Audio; rounds ` +
+                `${shown(inPlay)})${endings.every((at) => at === 'MainLoop') ? '' : died('')}`);
   }
 }
 
