@@ -33,26 +33,30 @@ void ShownScreen::TakeAll(const Screen& screen) {
   std::memcpy(pixels_.data(), screen.Pixels(), pixels_.size());
 }
 
-void ShownScreen::TakeChanges(const Screen& screen, const DirtyRect& dirty,
+void ShownScreen::TakeChanges(const Screen& screen, const DirtyAreas& dirty,
                               std::vector<DirtyRect>& bands) {
   bands.clear();
   const std::uint8_t* pixels = screen.Pixels();
-  const int width = dirty.x2 - dirty.x1 + 1;
-  for (int y = dirty.y1; y <= dirty.y2; ++y) {
-    const std::size_t at = static_cast<std::size_t>(y) * Screen::kWidth + dirty.x1;
-    const auto [from, to] = ChangedSpan(pixels + at, pixels_.data() + at, width);
-    if (from == to) continue;
-    std::memcpy(pixels_.data() + at + from, pixels + at + from,
-                static_cast<std::size_t>(to - from));
-    const int first = dirty.x1 + from;
-    const int last = dirty.x1 + to - 1;
-    if (!bands.empty() && bands.back().y2 == y - 1) {
-      DirtyRect& band = bands.back();
-      band.x1 = std::min(band.x1, first);
-      band.x2 = std::max(band.x2, last);
-      band.y2 = y;
-    } else {
-      bands.push_back({first, y, last, y});
+  for (const DirtyRect& area : dirty) {
+    // Areas may overlap: what one of them took is found unchanged by the next.
+    const std::size_t areaFirstBand = bands.size();
+    const int width = area.x2 - area.x1 + 1;
+    for (int y = area.y1; y <= area.y2; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * Screen::kWidth + area.x1;
+      const auto [from, to] = ChangedSpan(pixels + at, pixels_.data() + at, width);
+      if (from == to) continue;
+      std::memcpy(pixels_.data() + at + from, pixels + at + from,
+                  static_cast<std::size_t>(to - from));
+      const int first = area.x1 + from;
+      const int last = area.x1 + to - 1;
+      if (bands.size() > areaFirstBand && bands.back().y2 == y - 1) {
+        DirtyRect& band = bands.back();
+        band.x1 = std::min(band.x1, first);
+        band.x2 = std::max(band.x2, last);
+        band.y2 = y;
+      } else {
+        bands.push_back({first, y, last, y});
+      }
     }
   }
 }

@@ -1,7 +1,9 @@
 #include "machine/screen.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,20 +23,55 @@ void CheckColour(int colour) {
 
 }  // namespace
 
-void Screen::Touch(int x1, int y1, int x2, int y2) {
-  ++version_;
-  if (dirty_.Empty()) {
-    dirty_ = {x1, y1, x2, y2};
-    return;
-  }
-  dirty_.x1 = std::min(dirty_.x1, x1);
-  dirty_.y1 = std::min(dirty_.y1, y1);
-  dirty_.x2 = std::max(dirty_.x2, x2);
-  dirty_.y2 = std::max(dirty_.y2, y2);
+namespace {
+
+DirtyRect Around(const DirtyRect& a, const DirtyRect& b) {
+  return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
 }
 
-DirtyRect Screen::TakeDirty() {
-  DirtyRect taken = dirty_;
+std::int64_t AreaOf(const DirtyRect& r) {
+  return std::int64_t{r.x2 - r.x1 + 1} * (r.y2 - r.y1 + 1);
+}
+
+// Overlapping or side by side, so that one rectangle around both covers nothing more.
+bool Adjoin(const DirtyRect& a, const DirtyRect& b) {
+  return a.x1 <= b.x2 + 1 && b.x1 <= a.x2 + 1 && a.y1 <= b.y2 + 1 && b.y1 <= a.y2 + 1;
+}
+
+}  // namespace
+
+void DirtyAreas::Add(const DirtyRect& area) {
+  if (area.Empty()) return;
+  for (int i = 0; i < count_; ++i) {
+    if (Adjoin(areas_[i], area)) {
+      areas_[i] = Around(areas_[i], area);
+      return;
+    }
+  }
+  if (count_ < kMost) {
+    areas_[count_++] = area;
+    return;
+  }
+  // No room left: the area goes with the one it widens least.
+  int best = 0;
+  std::int64_t bestGrowth = std::numeric_limits<std::int64_t>::max();
+  for (int i = 0; i < count_; ++i) {
+    const std::int64_t growth = AreaOf(Around(areas_[i], area)) - AreaOf(areas_[i]);
+    if (growth < bestGrowth) {
+      best = i;
+      bestGrowth = growth;
+    }
+  }
+  areas_[best] = Around(areas_[best], area);
+}
+
+void Screen::Touch(int x1, int y1, int x2, int y2) {
+  ++version_;
+  dirty_.Add({x1, y1, x2, y2});
+}
+
+DirtyAreas Screen::TakeDirty() {
+  DirtyAreas taken = dirty_;
   dirty_ = {};
   return taken;
 }

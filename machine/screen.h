@@ -29,10 +29,30 @@ struct BlockSprite {
   std::array<std::uint8_t, kMaxPixels> pixels{};
 };
 
-// The area changed since the host last looked; empty when x1 > x2.
+// An area changed since the host last looked; empty when x1 > x2.
 struct DirtyRect {
   int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
   bool Empty() const { return x1 > x2; }
+};
+
+// What changed since the host last looked, as a few rectangles that may overlap. A step
+// draws at the head, at the tail and in the bottom-left corner: the one rectangle around
+// all three is most of the screen, which a host would then search for what differs.
+class DirtyAreas {
+ public:
+  static constexpr int kMost = 4;
+
+  DirtyAreas() = default;
+  explicit DirtyAreas(const DirtyRect& area) { Add(area); }
+
+  void Add(const DirtyRect& area);
+  bool Empty() const { return count_ == 0; }
+  const DirtyRect* begin() const { return areas_.data(); }
+  const DirtyRect* end() const { return areas_.data() + count_; }
+
+ private:
+  std::array<DirtyRect, kMost> areas_{};
+  int count_ = 0;
 };
 
 // The 640x480 16-colour screen as memory, with the 80x30 text grid over it.
@@ -71,7 +91,7 @@ class Screen {
   const std::uint8_t* Pixels() const { return pixels_.data(); }
   // Counts every change, so a host can tell cheaply whether to present.
   std::uint64_t Version() const { return version_; }
-  DirtyRect TakeDirty();
+  DirtyAreas TakeDirty();
 
  private:
   void Touch(int x1, int y1, int x2, int y2);
@@ -83,7 +103,7 @@ class Screen {
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   std::uint64_t version_ = 0;
-  DirtyRect dirty_;
+  DirtyAreas dirty_;
 };
 
 }  // namespace snirkel

@@ -280,7 +280,7 @@ void WindowView::DrawShrunk(const Screen& screen) {
 
 void WindowView::Present(Screen& screen) {
   if (!PrepareSurface()) return;
-  const DirtyRect dirty = screen.TakeDirty();
+  const DirtyAreas dirty = screen.TakeDirty();
   if (!whole_ && dirty.Empty()) return;
   const bool locked = SDL_MUSTLOCK(surface_);
   if (locked && SDL_LockSurface(surface_) != 0) {

@@ -26,7 +26,7 @@ void CanvasView::Convert(const Screen& screen, const DirtyRect& area) {
 }
 
 void CanvasView::Present(Screen& screen) {
-  const DirtyRect dirty = screen.TakeDirty();
+  const DirtyAreas dirty = screen.TakeDirty();
   if (whole_) {
     shown_.TakeAll(screen);
     bands_.assign(1, {0, 0, Screen::kWidth - 1, Screen::kHeight - 1});

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "machine/service_stop.h"
 
@@ -153,18 +154,49 @@ TEST(Screen, ArgumentsTheGameNeverPassesStop) {
   }
 }
 
-TEST(Screen, DirtyAreaCoversChanges) {
-  Screen s;
-  s.SetGraphicsMode();
-  s.TakeDirty();
-  EXPECT_TRUE(s.TakeDirty().Empty());
-  s.FillBox(5, 6, 7, 8, 2);
-  s.FillBox(20, 1, 20, 1, 2);
-  DirtyRect d = s.TakeDirty();
-  EXPECT_EQ(d.x1, 5);
-  EXPECT_EQ(d.y1, 1);
-  EXPECT_EQ(d.x2, 20);
-  EXPECT_EQ(d.y2, 8);
+// Boxes drawn on a screen looked at just before, and the areas it then marks, worked out
+// by hand.
+TEST(Screen, DirtyAreasCoverChangesAndKeepApartWhatIsApart) {
+  struct Box {
+    int x1, y1, x2, y2;
+    bool operator==(const Box&) const = default;
+  };
+  const struct {
+    const char* name;
+    std::vector<Box> drawn;
+    std::vector<Box> areas;
+  } kCases[] = {
+      {"nothing", {}, {}},
+      {"one box", {{5, 6, 7, 8}}, {{5, 6, 7, 8}}},
+      {"overlapping boxes make one", {{5, 6, 7, 8}, {6, 1, 20, 6}}, {{5, 1, 20, 8}}},
+      {"boxes side by side make one", {{0, 0, 9, 9}, {10, 0, 19, 9}}, {{0, 0, 19, 9}}},
+      {"corners that touch make one", {{0, 0, 9, 9}, {10, 10, 19, 19}}, {{0, 0, 19, 19}}},
+      {"a pixel's gap keeps them apart",
+       {{0, 0, 9, 9}, {11, 0, 19, 9}},
+       {{0, 0, 9, 9}, {11, 0, 19, 9}}},
+      {"head, tail and corner",
+       {{600, 20, 610, 30}, {300, 200, 310, 210}, {0, 469, 10, 479}},
+       {{600, 20, 610, 30}, {300, 200, 310, 210}, {0, 469, 10, 479}}},
+      // The fifth widens the fourth by 11x11 and each of the others by far more.
+      {"a fifth goes with the nearest",
+       {{0, 0, 9, 9},
+        {100, 0, 109, 9},
+        {200, 0, 209, 9},
+        {300, 300, 310, 310},
+        {300, 312, 310, 321}},
+       {{0, 0, 9, 9}, {100, 0, 109, 9}, {200, 0, 209, 9}, {300, 300, 310, 321}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Screen s;
+    s.SetGraphicsMode();
+    s.TakeDirty();
+    for (const Box& b : c.drawn) s.FillBox(b.x1, b.y1, b.x2, b.y2, 2);
+    std::vector<Box> areas;
+    for (const DirtyRect& r : s.TakeDirty()) areas.push_back({r.x1, r.y1, r.x2, r.y2});
+    EXPECT_EQ(areas, c.areas);
+    EXPECT_TRUE(s.TakeDirty().Empty());
+  }
 }
 
 }  // namespace
