@@ -64,6 +64,8 @@ class HeldFile {
   std::string path_;
   bool hold_;
   int held_ = -1;
+  // After a write: the length it left, else -1.
+  long long heldLength_ = -1;
 };
 
 // Creates `path` as a new file, never over another, and gives a stream to write it with.

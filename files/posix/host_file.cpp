@@ -187,10 +187,11 @@ namespace {
 
 // Makes the open file hold exactly `bytes`, overwritten in place and cut to length:
 // truncating to zero at every step costs over ten times more on a journalling file system.
-std::optional<FileFault> WriteOver(int fd, std::string_view bytes) {
+// `end` is the file's length where the caller knows it, else -1.
+std::optional<FileFault> WriteOver(int fd, std::string_view bytes, off_t end = -1) {
   // The old length, asked before anything is written: only a longer old file needs
   // cutting, and asking is far cheaper than an ftruncate that changes nothing.
-  const off_t end = ::lseek(fd, 0, SEEK_END);
+  if (end < 0) end = ::lseek(fd, 0, SEEK_END);
   if (end < 0) return Fault(FileOp::OpenWrite, errno);
 
   std::size_t written = 0;
@@ -245,7 +246,11 @@ std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes) {
     struct stat info {};
     if (held_ >= 0 && (::fstat(held_, &info) != 0 || !S_ISREG(info.st_mode))) LetGo();
   }
-  if (held_ >= 0 && !WriteOver(held_, bytes)) return std::nullopt;
+  // Nothing but these writes changes a held file's length.
+  if (held_ >= 0 && !WriteOver(held_, bytes, static_cast<off_t>(heldLength_))) {
+    heldLength_ = static_cast<long long>(bytes.size());
+    return std::nullopt;
+  }
   LetGo();
   return OverwriteFile(path_, bytes);
 }
@@ -267,6 +272,7 @@ std::optional<FileFault> HeldFile::Read(std::size_t maxBytes, std::string& out) 
 void HeldFile::LetGo() {
   if (held_ >= 0) ::close(held_);
   held_ = -1;
+  heldLength_ = -1;
 }
 
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
