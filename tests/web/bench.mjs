@@ -3,8 +3,10 @@
 // to) on a blank page, on a bare page that only does what a step must (a timer ten times a
 // second and a small change on a canvas like the game's: the floor of play) and on the same
 // standing still (the floor of the title), on the title and during play at speed 5, on real
-// time; thread by thread. All in the same run, in rounds (SNIRKEL_BENCH_ROUNDS, 3), and the
-// page's own work is the middle of the rounds' figures. Not a test: it prints.
+// time; thread by thread. All in the same run, in rounds (SNIRKEL_BENCH_ROUNDS, 3), each page
+// right after its floor. A figure is the middle of its four-second windows (the mean beside
+// it, and the threads' shares, are over all of it), and the page's own work is the middle
+// of the rounds' figures. Not a test: it prints.
 // SNIRKEL_WEB_BUILD=folder measures another build; SNIRKEL_WEB_BASELINE=folder measures
 // another build's page too, in the same run, to compare; SNIRKEL_WEB_ENGINES picks the
 // engines, as for the tests.
@@ -19,6 +21,11 @@ import { engines, launchBrowser, pageHtml, pagePath, startShown, waitFor } from 
 const playSeconds = Number(process.argv[2] ?? 20);
 const kThreadsShown = 8;
 const kWarmSeconds = 5;
+// The windows a share is measured in: each holds what recurs in the page's own work (a pad
+// glimpse every four seconds, the drive stored every two) and in play a whole cycle of the
+// keys (four in 2.8 s), so that the bare page and the game get the same keys in each.
+const kWindowSeconds = 4;
+const kPlayWindowSeconds = 2.8;
 // Rounds of the floors and the page, one after the other in the same run.
 const kRounds = Number(process.env.SNIRKEL_BENCH_ROUNDS ?? 3);
 const median = (values) => {
@@ -82,24 +89,53 @@ function cpuNow(pids) {
   return { threads };
 }
 
-// The share of one core the browser took while `during` ran, and each kind of thread's.
-async function cpuShare(seconds, during) {
+// The share of one core the browser took while `during` ran, and each kind of thread's, over
+// all of it; and the share in each window of `windowSeconds`, of which the middle one is the
+// figure. The browser's own housekeeping (a memory dump every minute, a collection of a
+// renderer's garbage, a file written) comes every half minute or so at its own times and
+// takes a window or two, the same for a bare page as for the game's, where the page's own
+// work recurs within a window.
+async function cpuShare(seconds, during, windowSeconds = kWindowSeconds) {
   const pids = descendants(process.pid);
-  const before = cpuNow(pids);
+  // What the threads there at `later` took since `earlier`; one that ended meanwhile is lost
+  // to both.
+  const spent = (earlier, later) => {
+    const byKind = new Map();
+    for (const [tid, { name, nanos }] of later.threads) {
+      byKind.set(name, (byKind.get(name) ?? 0) + nanos - (earlier.threads.get(tid)?.nanos ?? 0));
+    }
+    return byKind;
+  };
+  const total = (byKind) => [...byKind.values()].reduce((sum, nanos) => sum + nanos, 0);
+  const count = Math.max(1, Math.round(seconds / windowSeconds));
+  const measured = count * windowSeconds;
+  const windows = [];
   const start = performance.now();
-  await during(seconds);
-  const elapsed = (performance.now() - start) / 1000;
-  const after = cpuNow(pids);
-  const threads = new Map();
-  for (const [tid, { name, nanos }] of after.threads) {
-    const spent = nanos - (before.threads.get(tid)?.nanos ?? 0);
-    threads.set(name, (threads.get(name) ?? 0) + spent / 1e9 / elapsed);
-  }
-  return { share: [...threads.values()].reduce((sum, part) => sum + part, 0), threads };
+  const before = cpuNow(pids);
+  let last = { at: start, snapshot: before };
+  const closeWindow = () => {
+    const at = performance.now();
+    const snapshot = cpuNow(pids);
+    windows.push(total(spent(last.snapshot, snapshot)) / 1e6 / (at - last.at));
+    last = { at, snapshot };
+  };
+  const sampling = (async () => {
+    for (let i = 1; i < count; ++i) {
+      await wait(start + i * windowSeconds * 1000 - performance.now());
+      closeWindow();
+    }
+  })();
+  await during(measured);
+  await sampling;
+  closeWindow();
+  const elapsed = (last.at - start) / 1000;
+  const threads = new Map([...spent(before, last.snapshot)].map(([name, nanos]) => [name, nanos / 1e9 / elapsed]));
+  return { share: median(windows), mean: total(threads), windows, threads };
 }
 
 const wait = (millis) => new Promise((resolve) => setTimeout(resolve, millis));
-const percent = ({ share }) => `${(share * 100).toFixed(2)}% of a core`;
+const percent = ({ share, mean }) =>
+  `${(share * 100).toFixed(2)}% of a core` + (mean === undefined ? '' : ` (mean ${(mean * 100).toFixed(2)}%)`);
 const printThreads = ({ threads }) => {
   const most = [...threads].sort((a, b) => b[1] - a[1]).slice(0, kThreadsShown);
   for (const [name, share] of most) console.log(`  ${(share * 100).toFixed(2)}%  ${name}`);
@@ -177,25 +213,23 @@ async function measure(name) {
     }
   };
 
-  // One round: the floors, then each build on the title and in play. The first round also
-  // measures the ticking floor without keys and play with Web Audio; the others only what
-  // the page's own work is taken from, each beside its floor of the same round.
-  async function round(first) {
-    // The floors: the bare page standing still, changing with no keys and with the keys of
-    // play (which it ignores); each past the browser's own work after a new page (caches
-    // written, code compiled). The still one last: the first page after the blank one has
-    // the renderer's own start in it.
-    const floors = {};
-    const kinds = [['ticking', bareUrl, still], ['keyed', bareUrl, typeTurns],
-                   ['still', stillUrl, still]].filter(([what]) => first || what !== 'ticking');
-    for (const [what, url, during] of kinds) {
+  // One round: each build on the title and in play, each measurement right after its floor,
+  // so that what the browser's own work drifts by over a round falls on both alike. The first
+  // round also measures the ticking floor without keys and play with Web Audio; the builds
+  // take turns at going first, so that neither is always the first page after the floors.
+  async function round(first, order) {
+    const floor = async (url, seconds, during, windowSeconds) => {
       await tab.goto(url);
       await wait(5000);
-      floors[what] = await cpuShare(what === 'still' ? 20 : 10, during);
-    }
+      return cpuShare(seconds, during, windowSeconds);
+    };
+    const floors = {};
+    if (first) floors.ticking = await floor(bareUrl, 10, still);
     const results = [];
-    for (const build of builds) {
+    for (const b of order) {
+      const build = builds[b];
       const result = {};
+      result.stillFloor = await floor(stillUrl, 20, still);
       await tab.goto(build.pageUrl);
       await startShown(tab);
       await tab.click('#start');
@@ -212,25 +246,33 @@ async function measure(name) {
       if (first) {
         await begin();
         await typeTurns(kWarmSeconds);
-        result.play = await cpuShare(playSeconds, typeTurns);
+        result.play = await cpuShare(playSeconds, typeTurns, kPlayWindowSeconds);
         result.routine = await tab.evaluate(() => window.snirkel.routine());
         result.sound = await tab.evaluate(() => window.snirkel.sound());
       }
 
+      result.keyedFloor = await floor(bareUrl, playSeconds, typeTurns, kPlayWindowSeconds);
       await tab.goto(build.silentUrl);
       await startShown(tab);
       await tab.click('#start');
       await wait(3000);
       await begin();
       await typeTurns(kWarmSeconds);
-      result.silent = await cpuShare(playSeconds, typeTurns);
+      result.silent = await cpuShare(playSeconds, typeTurns, kPlayWindowSeconds);
       result.silentRoutine = await tab.evaluate(() => window.snirkel.routine());
-      results.push(result);
+      results[b] = result;
     }
+    // The first build's floors stand for the round's.
+    floors.still = results[0].stillFloor;
+    floors.keyed = results[0].keyedFloor;
     return { floors, results };
   }
   const measured = [];
-  for (let i = 0; i < kRounds; ++i) measured.push(await round(i === 0));
+  for (let i = 0; i < kRounds; ++i) {
+    const order = builds.map((_, b) => b);
+    if (i % 2) order.reverse();
+    measured.push(await round(i === 0, order));
+  }
   await window.close();
   await launched.close();
 
@@ -264,15 +306,15 @@ async function measure(name) {
     // Each round's page beside the floors of the same round; the middle one of the rounds
     // is the figure, since one round can catch the browser's own work (a memory dump, a
     // cache written) on either side.
-    const title = measured.map((m) => m.results[b].idle.share - m.floors.still.share);
-    const inPlay = measured.map((m) => m.results[b].silent.share - m.floors.keyed.share);
+    const title = measured.map((m) => m.results[b].idle.share - m.results[b].stillFloor.share);
+    const inPlay = measured.map((m) => m.results[b].silent.share - m.results[b].keyedFloor.share);
     const endings = measured.map((m) => m.results[b].silentRoutine);
     const top = ({ threads }) => [...threads].sort((x, y) => y[1] - x[1]).slice(0, 4)
       .map(([thread, share]) => `${thread} ${(share * 100).toFixed(2)}`).join(', ');
     for (const [i, m] of measured.entries()) {
       const r = m.results[b];
-      console.log(`  round ${i + 1}: still floor ${percent(m.floors.still)}, title ${percent(r.idle)}; ` +
-                  `keyed floor ${percent(m.floors.keyed)} (${top(m.floors.keyed)}), play without ` +
+      console.log(`  round ${i + 1}: still floor ${percent(r.stillFloor)}, title ${percent(r.idle)}; ` +
+                  `keyed floor ${percent(r.keyedFloor)} (${top(r.keyedFloor)}), play without ` +
                   `Web Audio ${percent(r.silent)} (${top(r.silent)})`);
     }
     const shown = (shares) => shares.map((share) => (share * 100).toFixed(2)).join(', ');
