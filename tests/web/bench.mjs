@@ -4,9 +4,9 @@
 // second and a small change on a canvas like the game's: the floor of play) and on the same
 // standing still (the floor of the title), on the title and during play at speed 5, on real
 // time; thread by thread. All in the same run, in rounds (SNIRKEL_BENCH_ROUNDS, 3), each page
-// right after its floor. A figure is the middle of its four-second windows (the mean beside
-// it, and the threads' shares, are over all of it), and the page's own work is the middle
-// of the rounds' figures. Not a test: it prints.
+// right after its floor. A figure is the middle of its windows (four seconds, in play a cycle
+// of the keys; the mean beside it, and the threads' shares, are over all of it), and the
+// page's own work is the middle of the rounds' figures. Not a test: it prints.
 // SNIRKEL_WEB_BUILD=folder measures another build; SNIRKEL_WEB_BASELINE=folder measures
 // another build's page too, in the same run, to compare; SNIRKEL_WEB_ENGINES picks the
 // engines, as for the tests.
@@ -303,7 +303,7 @@ async function measure(name) {
                 `at the end${died(silentRoutine)})`);
     printThreads(silent);
     console.log(`  its sound in play: ${above(play, silent)} above play without Web Audio`);
-    // Each round's page beside the floors of the same round; the middle one of the rounds
+    // Each round's page beside the floors measured just before it; the middle one of the rounds
     // is the figure, since one round can catch the browser's own work (a memory dump, a
     // cache written) on either side.
     const title = measured.map((m) => m.results[b].idle.share - m.results[b].stillFloor.share);
