@@ -17,6 +17,7 @@
 #include "app/tap_key.h"
 #include "files/dos_path.h"
 #include "files/drive.h"
+#include "files/file_failure.h"
 #include "files/host_file.h"
 #include "game/checkpoint_file.h"
 #include "host/pad_input.h"
@@ -25,6 +26,7 @@
 #include "host/web/canvas_view.h"
 #include "host/web/dom_keys.h"
 #include "host/web/web_host.h"
+#include "machine/checkpoint_store.h"
 #include "replay/load.h"
 #include "replay/play.h"
 #include "replay/recorder.h"
@@ -385,6 +387,22 @@ EMSCRIPTEN_KEEPALIVE void snirkel_share_drive() {
   page->reach = snirkel::DriveReach::Shared;
   if (page->run) page->run->session.checkpoint.ShareDrive();
   if (watching) watching->session.checkpoint.ShareDrive();
+}
+
+// The checkpoint's last write, which waits in the module's memory while the drive is its
+// alone, put into the page's file system: before the drive is stored or read from outside.
+// Gives what went wrong, or an empty text.
+EMSCRIPTEN_KEEPALIVE const char* snirkel_flush_drive() {
+  static std::string failed;
+  failed.clear();
+  const auto flush = [](snirkel::CheckpointStore& store) {
+    if (const std::optional<snirkel::FileFault> fault = store.Flush(); fault && failed.empty()) {
+      failed = "cannot write " + store.HostPath() + ": " + snirkel::FileFailureMessage(*fault);
+    }
+  };
+  if (page && page->run) flush(page->run->session.checkpoint);
+  if (watching) flush(watching->session.checkpoint);
+  return failed.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE double snirkel_max_replay_bytes() {

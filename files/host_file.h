@@ -34,11 +34,14 @@ std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view b
 enum class DriveReach { Shared, OursAlone };
 
 // One file written and read back over and over, as OverwriteFile and ReadSmallFile do,
-// with what they report. On a drive that is ours alone it stays open from a write to the
-// next call, which saves the two opens that are most of a step's cost on the page; on a
-// shared one a call would then miss a file put in its place, so each call opens it. Any
-// failure lets the file go and makes the call again as OverwriteFile or ReadSmallFile, so
-// that it fails as they do. Windows never holds it.
+// with what they report. On a drive that is ours alone, once a write has reached it, the
+// file stays open and what the program writes waits in memory until Flush, when the drive
+// is shared, or when the file is let go: nothing but the program's own calls reaches that
+// drive, so a read back gives what the file would hold. That saves the calls through the
+// page's file system that were most of a step's cost there. On a shared drive a call would
+// then miss a file put in its place, so each call opens it. Any failure lets the file go
+// and makes the call again as OverwriteFile or ReadSmallFile, so that it fails as they do.
+// Windows never holds it.
 class HeldFile {
  public:
   HeldFile(std::string path, DriveReach reach)
@@ -50,7 +53,12 @@ class HeldFile {
   std::optional<FileFault> Overwrite(std::string_view bytes);
   std::optional<FileFault> Read(std::size_t maxBytes, std::string& out);
 
-  // The drive is shared from now on: the file is let go, and each call opens it.
+  // Puts the last write into the file, if it waits. After a failure the file is let go, and
+  // the next write goes to the path as OverwriteFile does, with what it reports.
+  std::optional<FileFault> Flush();
+
+  // The drive is shared from now on: the file gets what waits, is let go, and each call
+  // opens it.
   void Share() {
     hold_ = false;
     LetGo();
@@ -59,13 +67,18 @@ class HeldFile {
   const std::string& Path() const { return path_; }
 
  private:
+  // What waits is flushed first; a failure then has nobody left to tell.
   void LetGo();
+  void Close();
 
   std::string path_;
   bool hold_;
   int held_ = -1;
-  // After a write: the length it left, else -1.
+  // After a write to the file: the length it left, else -1.
   long long heldLength_ = -1;
+  // The held file's bytes as the program last wrote them, and whether the file lacks them.
+  std::string written_;
+  bool waiting_ = false;
 };
 
 // Creates `path` as a new file, never over another, and gives a stream to write it with.

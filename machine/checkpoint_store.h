@@ -28,6 +28,10 @@ class CheckpointStore {
   // The whole file as it stands.
   const std::string& Read();
 
+  // Puts the last write into the file where it waits in memory, on a drive ours alone. Its
+  // failure is for the host to tell: the game's call has returned long since.
+  std::optional<FileFault> Flush() { return file_.Flush(); }
+
   // Something besides this program may reach the drive from now on.
   void ShareDrive() { file_.Share(); }
 

@@ -201,9 +201,18 @@ var SnirkelPage = (() => {
     });
   }
 
+  // The checkpoint's last write waits in the module's memory until the drive is stored or
+  // read.
+  function flushDrive() {
+    if (!runtimeInitialized) return;
+    const failed = UTF8ToString(Module._snirkel_flush_drive());
+    if (failed) console.error('snirkel: ' + failed);
+  }
+
   // Writes drive C: to IndexedDB as it is now; the promise settles once it is stored.
   function syncDrive() {
     if (storage !== 'indexeddb') return Promise.resolve();
+    flushDrive();
     const written = database ? writeDrive(database) : openDatabase().then(writeDrive);
     return written.catch((error) => {
       console.error('snirkel: cannot keep drive C: in the page storage:', String(error));
@@ -665,7 +674,10 @@ var SnirkelPage = (() => {
     readyMillis: () => readyMillis,
     startedMillis: () => startedMillis,
     firstPictureMillis: () => firstPictureMillis,
-    readDrive: (path) => FS.readFile(path),
+    readDrive: (path) => {
+      flushDrive();
+      return FS.readFile(path);
+    },
     // The module holds the checkpoint open while the drive is its alone; a script with the
     // file system could change it behind the module's back.
     get fs() {

@@ -238,41 +238,65 @@ std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view
 }
 
 std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes) {
-  if (hold_ && held_ < 0) {
-    // Read and write, for the reads back; what will not open so is written the usual way.
+  if (held_ >= 0) {
+    written_.assign(bytes);
+    waiting_ = true;
+    return std::nullopt;
+  }
+  if (hold_) {
+    // Read and write, for the flushes; what will not open so is written the usual way.
     constexpr int kFlags = O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     const HostPlace place = PlaceOf(path_);
     held_ = RetryUnlessEnding([&] { return ::openat(place.folder, place.path, kFlags, 0644); });
     struct stat info {};
-    if (held_ >= 0 && (::fstat(held_, &info) != 0 || !S_ISREG(info.st_mode))) LetGo();
+    if (held_ >= 0 && (::fstat(held_, &info) != 0 || !S_ISREG(info.st_mode))) Close();
   }
-  // Nothing but these writes changes a held file's length.
-  if (held_ >= 0 && !WriteOver(held_, bytes, static_cast<off_t>(heldLength_))) {
+  // The first write goes to the file, so that what stands in its way is told at once.
+  if (held_ >= 0 && !WriteOver(held_, bytes)) {
     heldLength_ = static_cast<long long>(bytes.size());
+    written_.assign(bytes);
     return std::nullopt;
   }
-  LetGo();
+  Close();
   return OverwriteFile(path_, bytes);
 }
 
 std::optional<FileFault> HeldFile::Read(std::size_t maxBytes, std::string& out) {
-  if (held_ >= 0) {
-    const std::optional<FileFault> fault =
-        ReadBounded(maxBytes, out, [&](char* data, std::size_t size, std::size_t at, FileFault&) {
-          const ssize_t n =
-              RetryUnlessEnding([&] { return ::pread(held_, data, size, static_cast<off_t>(at)); });
-          return n >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(n)) : std::nullopt;
-        });
-    if (!fault) return std::nullopt;
-    LetGo();
+  if (held_ >= 0 && written_.size() <= maxBytes) {
+    out.assign(written_);
+    return std::nullopt;
   }
+  // Longer than asked for: the file tells so, as it would have been read.
+  LetGo();
   return ReadSmallFile(path_, maxBytes, out);
 }
 
+std::optional<FileFault> HeldFile::Flush() {
+  if (!waiting_) return std::nullopt;
+  waiting_ = false;
+  // Nothing but these writes changes a held file's length.
+  if (std::optional<FileFault> fault =
+          WriteOver(held_, written_, static_cast<off_t>(heldLength_))) {
+    Close();
+    return fault;
+  }
+  heldLength_ = static_cast<long long>(written_.size());
+  return std::nullopt;
+}
+
 void HeldFile::LetGo() {
+  if (Flush()) {
+    // Only the page holds a file, in its own memory: a write there fails only as memory
+    // runs out, which ends the page anyway.
+  }
+  Close();
+}
+
+void HeldFile::Close() {
   if (held_ >= 0) ::close(held_);
   held_ = -1;
   heldLength_ = -1;
+  waiting_ = false;
 }
 
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {

@@ -135,7 +135,13 @@ std::optional<FileFault> HeldFile::Read(std::size_t maxBytes, std::string& out) 
   return ReadSmallFile(path_, maxBytes, out);
 }
 
+std::optional<FileFault> HeldFile::Flush() {
+  return std::nullopt;
+}
+
 void HeldFile::LetGo() {}
+
+void HeldFile::Close() {}
 
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
   const std::string temporary = path + ".new";

@@ -38,15 +38,17 @@ inline Stop StopOf(const std::function<void()>& call) {
   return {};
 }
 
-// Each write replaces the whole file, longer or shorter than before, even with nothing.
+// Each write replaces the whole file, longer or shorter than before, even with nothing; a
+// write that waits in memory is in the file once flushed.
 inline void ExpectEachWriteReadBack(CheckpointStore& store) {
   const std::string longer(1000, 'x');  // more than one read's first buffer
   const std::string_view steps[] = {kCheckpointBytes, longer, "1\r\n", "", kCheckpointBytes};
   for (std::string_view bytes : steps) {
     SCOPED_TRACE(bytes.size());
     store.Write(bytes);
-    EXPECT_EQ(FileBytes(store.HostPath()), bytes);
     EXPECT_EQ(store.Read(), bytes);
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(FileBytes(store.HostPath()), bytes);
   }
 }
 

@@ -92,9 +92,10 @@ function checkpointRecord() {
     clearInterval(hook);
     const offset = Date.now() - performance.now();
     const path = window.snirkel.checkpointPath();
-    // The game writes the whole file at once from its start, and may hold it open between
-    // steps: its writes are what is followed, with the bytes each stores.
-    const write = FS.write;
+    // The game writes the whole file at once from its start: its writes are what is
+    // followed, with the bytes each stores. A drive the module has alone keeps them in its
+    // memory between the page's storage writes; a shared one gets each as it is made.
+    const write = window.snirkel.fs.write;
     FS.write = function wrote(stream, buffer, start, length, position) {
       const at = offset + performance.now();
       const result = write.apply(this, arguments);

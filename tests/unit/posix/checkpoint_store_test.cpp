@@ -16,6 +16,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "files/end_signal.h"
@@ -235,8 +237,9 @@ TEST(CheckpointStoreTest, NoFreeFileHandleIsTooManyFiles) {
   EXPECT_EQ(message, "Too many files");
 }
 
-// A file size limit stops the write partway, as a full disk does. A file held open is let
-// go by the failure: the next write, with room again, goes to the file now at the path.
+// A file size limit stops the write partway, as a full disk does: the write on a shared
+// drive, the flush of a held file. A file held open is let go by the failure: the next
+// write, with room again, goes to the file now at the path.
 TEST(CheckpointStoreTest, DiskFullLeavesTheFileAsFarAsItWasWritten) {
   for (const DriveReach reach : kReaches) {
     SCOPED_TRACE(NameOf(reach));
@@ -251,6 +254,10 @@ TEST(CheckpointStoreTest, DiskFullLeavesTheFileAsFarAsItWasWritten) {
       rlimit limit{kRoom, RLIM_INFINITY};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
       std::string result = StopOf([&] { store.Write(kFile); }).message;
+      if (reach == DriveReach::OursAlone) {
+        const std::optional<FileFault> fault = store.Flush();
+        result = fault ? FileFailureMessage(*fault) : "flushed";
+      }
       result += "; " + FileBytes(path);
       limit.rlim_cur = RLIM_INFINITY;
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
@@ -261,6 +268,38 @@ TEST(CheckpointStoreTest, DiskFullLeavesTheFileAsFarAsItWasWritten) {
     });
     EXPECT_EQ(message, "Disk full; " + std::string(kFile.substr(0, kRoom)));
     EXPECT_EQ(FileBytes(path), kFile);
+  }
+}
+
+// A held file gets the last of the writes that waited whenever it is let go, and only then:
+// each write before it is in memory only.
+TEST(CheckpointStoreTest, AHeldFileGetsTheLastWriteWhenFlushedSharedOrGone) {
+  const std::string longer(300, 'x');
+  const struct {
+    const char* name;
+    std::function<void(std::unique_ptr<CheckpointStore>&)> letGo;
+  } kCases[] = {
+      {"flushed", [](std::unique_ptr<CheckpointStore>& store) { EXPECT_FALSE(store->Flush()); }},
+      {"shared", [](std::unique_ptr<CheckpointStore>& store) { store->ShareDrive(); }},
+      {"gone", [](std::unique_ptr<CheckpointStore>& store) { store.reset(); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const std::string path = dir.File("Stack.Dat");
+    auto store = std::make_unique<CheckpointStore>(path, nullptr, DriveReach::OursAlone);
+    // The first write reaches the file at once, so that what stands in its way is told.
+    store->Write(longer);
+    EXPECT_EQ(FileBytes(path), longer);
+    store->Write("1\r\n");
+    store->Write(kFile);
+    EXPECT_EQ(store->Read(), kFile);
+    EXPECT_EQ(FileBytes(path), longer);
+    c.letGo(store);
+    EXPECT_EQ(FileBytes(path), kFile);
+    if (store) {
+      EXPECT_EQ(store->Read(), kFile);
+    }
   }
 }
 
