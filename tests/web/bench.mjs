@@ -190,16 +190,30 @@ async function measure(name) {
   const tab = window.tab;
 
   // The turns of play: a zigzag to the right, two cells apart and twelve long, which keeps
-  // the snake clear of the border and of itself for about 35 s.
+  // the snake clear of the border and of itself for about 35 s. Typed by the page itself
+  // from a timer, the same on the bare page as on the game's: a key sent by the driver also
+  // goes through the browser's input routing, the same for both pages and no part of either
+  // page's work, and with it the differences between the two spread about twice as wide.
+  // Whole legs: each call ends as its last key's hold does.
   async function typeTurns(seconds) {
-    const turns = ['ArrowRight', 'ArrowDown', 'ArrowRight', 'ArrowUp'];
     const holds = [200, 1200, 200, 1200];
-    for (let i = 0, spent = 0; spent < seconds * 1000; ++i) {
-      await tab.press(turns[i % 4]);
-      await wait(holds[i % 4]);
-      spent += holds[i % 4];
-    }
+    let keys = 0;
+    let spent = 0;
+    for (; spent < seconds * 1000; ++keys) spent += holds[keys % 4];
+    await tab.evaluate(({ holds, keys }) => {
+      const turns = ['ArrowRight', 'ArrowDown', 'ArrowRight', 'ArrowUp'];
+      let typed = 0;
+      const next = () => {
+        const key = turns[typed % 4];
+        window.dispatchEvent(new KeyboardEvent('keydown', { key }));
+        window.dispatchEvent(new KeyboardEvent('keyup', { key }));
+        if (++typed < keys) setTimeout(next, holds[(typed - 1) % 4]);
+      };
+      next();
+    }, { holds, keys });
+    await wait(spent);
   }
+
   const still = (seconds) => wait(seconds * 1000);
 
   await tab.goto('about:blank');
