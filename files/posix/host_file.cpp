@@ -244,8 +244,8 @@ std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes) {
     return std::nullopt;
   }
   if (hold_) {
-    // Read and write, for the flushes; what will not open so is written the usual way.
-    constexpr int kFlags = O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // What will not open so, or is no file, is written the usual way.
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     const HostPlace place = PlaceOf(path_);
     held_ = RetryUnlessEnding([&] { return ::openat(place.folder, place.path, kFlags, 0644); });
     struct stat info {};
@@ -266,7 +266,7 @@ std::optional<FileFault> HeldFile::Read(std::size_t maxBytes, std::string& out) 
     out.assign(written_);
     return std::nullopt;
   }
-  // Longer than asked for: the file tells so, as it would have been read.
+  // Not held, or longer than asked for: the path is read, and tells so.
   LetGo();
   return ReadSmallFile(path_, maxBytes, out);
 }
