@@ -141,8 +141,6 @@ std::optional<FileFault> HeldFile::Flush() {
 
 void HeldFile::LetGo() {}
 
-void HeldFile::Close() {}
-
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
   const std::string temporary = path + ".new";
   std::optional<FileFault> fault = OverwriteFile(temporary, bytes);
