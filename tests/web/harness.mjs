@@ -354,7 +354,10 @@ async function launchWebKit({ sound } = {}) {
       body: method === 'POST' ? JSON.stringify(body ?? {}) : undefined,
     });
     const { value } = await response.json();
-    if (value?.error) throw new Error(`WebDriver ${path}: ${value.error}: ${value.message}`);
+    if (value?.error) {
+      const crashed = /page crash or hang/.test(value.message) ? `${kEngineCrashed}: ` : '';
+      throw new Error(`${crashed}WebDriver ${path}: ${value.error}: ${value.message}`);
+    }
     return value;
   };
   try {
@@ -380,6 +383,7 @@ async function launchWebKit({ sound } = {}) {
       });
       const session = `/session/${sessionId}`;
       let current = await call('GET', `${session}/window`);
+      let evaluations = 0;
       const tab = (handle) => {
         const on = async (method, path, body) => {
           if (current !== handle) {
@@ -395,13 +399,28 @@ async function launchWebKit({ sound } = {}) {
           back: () => on('POST', '/back'),
           // Switching to the tab's window is what WebDriver has for showing it.
           front: () => on('GET', '/title').then(() => {}),
+          // The page keeps the last answer, for when the driver cannot read one back ("Could
+          // not parse script result"): running the script again could do twice what it does.
+          // Mostly the page has crashed meanwhile, and asking again tells so.
           async evaluate(fn, arg) {
-            const answer = await on('POST', '/execute/async', {
-              script: `const done = arguments[arguments.length - 1];
-                       Promise.resolve().then(() => (${fn})(arguments[0]))
-                         .then((value) => done({ value }), (error) => done({ error: String(error && error.stack || error) }));`,
-              args: [arg ?? null],
-            });
+            const id = ++evaluations;
+            let answer;
+            try {
+              answer = await on('POST', '/execute/async', {
+                script: `const done = arguments[arguments.length - 1];
+                         Promise.resolve().then(() => (${fn})(arguments[0]))
+                           .then((value) => ({ value }), (error) => ({ error: String(error && error.stack || error) }))
+                           .then((answer) => { window.testLastAnswer = { id: arguments[1], answer }; done(answer); });`,
+                args: [arg ?? null, id],
+              });
+            } catch (error) {
+              if (!/Could not parse script result/.test(error.message)) throw error;
+              answer = await on('POST', '/execute/sync', {
+                script: 'const kept = window.testLastAnswer; return kept && kept.id === arguments[0] ? kept.answer : null;',
+                args: [id],
+              }).catch((asked) => { throw asked.message.startsWith(kEngineCrashed) ? asked : error; });
+              if (!answer) throw error;
+            }
             if (answer.error) throw new Error(answer.error);
             return answer.value;
           },
@@ -450,6 +469,11 @@ async function launchWebKit({ sound } = {}) {
     },
   };
 }
+
+// Begins the error of a test whose page the engine itself lost (WebKitGTK's web process
+// stops on one of its own assertions now and then, on no call of the page's in particular):
+// run.mjs runs such a test's file once more in that engine.
+export const kEngineCrashed = 'the engine\'s page crashed';
 
 const kLaunchers = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit };
 
