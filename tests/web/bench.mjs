@@ -4,8 +4,8 @@
 // second and a small change on a canvas like the game's: the floor of play) and on the same
 // standing still (the floor of the title), on the title and during play at speed 5, on real
 // time; thread by thread. All in the same run, in rounds (SNIRKEL_BENCH_ROUNDS, 3), each page
-// right after its floor. A figure is the middle of its windows (four seconds, in play a cycle
-// of the keys; the mean beside it, and the threads' shares, are over all of it), and the
+// right after its floor. A figure is the middle of its windows (four seconds, in play three
+// cycles of the keys; the mean beside it, and the threads' shares, are over all of it), and the
 // page's own work is the middle of the rounds' figures. Not a test: it prints.
 // SNIRKEL_WEB_BUILD=folder measures another build; SNIRKEL_WEB_BASELINE=folder measures
 // another build's page too, in the same run, to compare; SNIRKEL_WEB_ENGINES picks the
@@ -18,14 +18,15 @@ import { pathToFileURL } from 'node:url';
 
 import { engines, launchBrowser, pageHtml, pagePath, startShown, waitFor } from './harness.mjs';
 
-const playSeconds = Number(process.argv[2] ?? 20);
+const playSeconds = Number(process.argv[2] ?? 42);
 const kThreadsShown = 8;
 const kWarmSeconds = 5;
 // The windows a share is measured in: each holds what recurs in the page's own work (a pad
-// glimpse every four seconds, the drive stored every two) and in play a whole cycle of the
-// keys (four in 2.8 s), so that the bare page and the game get the same keys in each.
+// glimpse every four seconds, the drive stored every two in play) and in play whole cycles of
+// the keys (four in 2.8 s), so that the bare page and the game get the same keys in each.
+// One cycle was too short: its middle one could leave out the glimpses.
 const kWindowSeconds = 4;
-const kPlayWindowSeconds = 2.8;
+const kPlayWindowSeconds = 3 * 2.8;
 // Rounds of the floors and the page, one after the other in the same run.
 const kRounds = Number(process.env.SNIRKEL_BENCH_ROUNDS ?? 3);
 const median = (values) => {
@@ -189,19 +190,20 @@ async function measure(name) {
   const window = await launched.newWindow({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 });
   const tab = window.tab;
 
-  // The turns of play: a zigzag to the right, two cells apart and twelve long, which keeps
-  // the snake clear of the border and of itself for about 35 s. Typed by the page itself
-  // from a timer, the same on the bare page as on the game's: a key sent by the driver also
-  // goes through the browser's input routing, the same for both pages and no part of either
-  // page's work, and with it the differences between the two spread about twice as wide.
-  // Whole legs: each call ends as its last key's hold does.
+  // The turns of play: round and round a loop two cells wide and twelve long, which keeps
+  // the snake clear of the border and, short as it stays, of itself for minutes (a zigzag
+  // to the right reached the border in 38 s). Typed by the page itself from a timer, the
+  // same on the bare page as on the game's: a key sent by the driver also goes through the
+  // browser's input routing, the same for both pages and no part of either page's work, and
+  // with it the differences between the two spread about twice as wide. Whole rounds: each
+  // call ends as its last key's hold does, where the next begins.
   async function typeTurns(seconds) {
     const holds = [200, 1200, 200, 1200];
     let keys = 0;
     let spent = 0;
-    for (; spent < seconds * 1000; ++keys) spent += holds[keys % 4];
+    for (; spent < seconds * 1000 - 1e-6 || keys % 4; ++keys) spent += holds[keys % 4];
     await tab.evaluate(({ holds, keys }) => {
-      const turns = ['ArrowRight', 'ArrowDown', 'ArrowRight', 'ArrowUp'];
+      const turns = ['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp'];
       let typed = 0;
       const next = () => {
         const key = turns[typed % 4];
