@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { eachEngine, pictureDifference, replay, snapshot, startGame } from './harness.mjs';
+import { eachEngine, pictureDifference, play, replay, snapshot, startGame } from './harness.mjs';
 
 // The pads the page finds, as the test sets them: window.pads[i] is pad i or null. As the
 // browser does, it tells of a pad plugged in (at the first press of a real one) only while
@@ -115,28 +115,69 @@ test('a short game by pad, with pads plugged in and pulled out', { timeout: 60_0
   assert.deepEqual(await problems(), []);
 });
 
-test('with no pad the title asks for none and listens only now and then; one plugged in is found',
-     { timeout: 60_000 }, async (t) => {
-  if (engine.skipped(t)) return;
-  const { page, problems } = await engine.open({ initScript: standInPads });
-  await startGame(page);
-  const before = await page.evaluate(() => window.padListened());
-  await page.clock.runFor(10_000);
-  const idle = await page.evaluate(() => ({ looks: window.padLooks, listened: window.padListened() }));
-  assert.equal(idle.looks, 0, 'asked for the pads while not listening');
-  const listened = idle.listened - before;
-  assert.ok(listened <= 10_000 * 0.25, `listened ${listened} ms of 10 s`);
+// Keeps a level going on the test's clock, one call after another: round a small loop, as the
+// bench steers.
+function keepPlaying(page) {
+  const turns = [['ArrowRight', 200], ['ArrowDown', 1200], ['ArrowLeft', 200], ['ArrowUp', 1200]];
+  let next = 0;
+  let left = 0;
+  return async (millis) => {
+    while (millis > 0) {
+      if (left === 0) {
+        const [key, hold] = turns[next++ % turns.length];
+        await page.press(key);
+        left = hold;
+      }
+      const run = Math.min(left, millis);
+      await page.clock.runFor(run);
+      left -= run;
+      millis -= run;
+    }
+  };
+}
 
-  // Plugged in between two glimpses, with A held: found at the next, and its next A is Enter.
-  while (await page.evaluate(() => window.padListening())) await page.clock.runFor(10);
-  await page.evaluate((button) => { window.pads[0] = { held: [button] }; window.tellPads(); }, A);
-  await page.clock.runFor(4000);
-  assert.ok(await page.evaluate(() => window.padListening()), 'the pad was not found');
-  await pad(page, 0, { held: [] });
-  await push(page, 0, A);
-  await page.clock.runFor(200);
-  assert.match(await page.evaluate(() => window.snirkel.inputRecord()), /\nkey \d+ 13\n/);
-  assert.deepEqual(await problems(), []);
+test('with no pad the page asks for none and listens only now and then; one plugged in is found',
+     { timeout: 90_000 }, async (t) => {
+  if (engine.skipped(t)) return;
+  // A glimpse every four seconds, on the title as in a level.
+  const rows = [
+    { where: 'the title', go: async () => {}, runFor: (page) => page.clock.runFor },
+    { where: 'a level in play', runFor: keepPlaying,
+      go: (page) => play(page, [['Enter', 200], ['5', 200], ['Enter', 300], ['ArrowDown', 300]]) },
+  ];
+  for (const row of rows) {
+    await t.test(row.where, async () => {
+      const { page, problems } = await engine.open({ initScript: standInPads });
+      await startGame(page);
+      await row.go(page);
+      const runFor = row.runFor(page);
+      const before = await page.evaluate(() => window.padListened());
+      await runFor(10_000);
+      const idle = await page.evaluate(() => ({ looks: window.padLooks, listened: window.padListened() }));
+      assert.equal(idle.looks, 0, 'asked for the pads while not listening');
+      const listened = idle.listened - before;
+      assert.ok(listened <= 10_000 * 0.25, `listened ${listened} ms of 10 s`);
+
+      // Plugged in just after a glimpse (each is 60 ms), with A held: found at the next.
+      const listening = () => page.evaluate(() => window.padListening());
+      while (!(await listening())) await runFor(50);
+      while (await listening()) await runFor(10);
+      await page.evaluate((button) => { window.pads[0] = { held: [button] }; window.tellPads(); }, A);
+      await runFor(4000);
+      assert.ok(await page.evaluate(() => window.padListening()), 'the pad was not found');
+      if (row.where === 'the title') {
+        // Its next A is Enter.
+        await pad(page, 0, { held: [] });
+        await push(page, 0, A);
+        await page.clock.runFor(200);
+        assert.match(await page.evaluate(() => window.snirkel.inputRecord()), /\nkey \d+ 13\n/);
+      } else {
+        assert.match(await page.evaluate(() => window.snirkel.routine()), /^(MainLoop|Step|AdvanceTail|EatFood)/,
+                     'the level is no longer in play');
+      }
+      assert.deepEqual(await problems(), []);
+    });
+  }
 });
 
 });
