@@ -1,8 +1,9 @@
 // Figures for the README: the page's size, the time from load to the title, and the CPU
 // that each engine takes (all its processes, and for WebKit its driver and the Xvfb it draws
 // to) on a blank page, on a bare page that only does what a step must (a timer ten times a
-// second and a small change on a canvas like the game's: the floor of play) and on the same
-// standing still (the floor of the title), on the title and during play at speed 5, on real
+// second and a small change on a canvas like the game's: the floor of play; and the same
+// showing each key as it comes, as the game shows a turn) and on the same standing still
+// (the floor of the title), on the title and during play at speed 5, on real
 // time; thread by thread. All in the same run, in rounds (SNIRKEL_BENCH_ROUNDS, 3), each page
 // right after its floor. A figure is the middle of its windows (four seconds, in play three
 // cycles of the keys; the mean beside it, and the threads' shares, are over all of it), and the
@@ -158,6 +159,13 @@ const kBare = '<!doctype html><body style="margin: 0; background: #000"><canvas 
 // The same page standing still: drawn once, then nothing. The floor of the title.
 const kStill = kBare.replace('setTimeout(tick, 100); }; tick();', '}; tick();');
 
+// The bare page that also shows each key as it comes, changing a second square: the game
+// shows a turn at once (it draws at the key's pass), and in Chromium each picture costs
+// the same whatever it changes.
+const kTurning = kBare.replace('</script>', 'window.addEventListener("keydown", () => { ' +
+                               'square.data.fill(128); context.putImageData(square, 8 * (step % 80), 260); });' +
+                               '</script>');
+
 // The builds measured, each in the same run: this one, and SNIRKEL_WEB_BASELINE's page
 // (a folder holding another build's snirkel.html) to compare it with.
 const builds = [{ label: 'this build', path: pagePath }];
@@ -172,6 +180,7 @@ const fileUrl = (name, html) => {
 };
 const bareUrl = fileUrl('bare.html', kBare);
 const stillUrl = fileUrl('still.html', kStill);
+const turningUrl = fileUrl('turning.html', kTurning);
 for (const [i, build] of builds.entries()) {
   build.pageUrl = fileUrl(`snirkel${i}.html`, pageHtml({ clock: false, path: build.path }));
   // The same page without Web Audio: what keeping the sound running in play costs.
@@ -267,6 +276,7 @@ async function measure(name) {
         result.sound = await tab.evaluate(() => window.snirkel.sound());
       }
 
+      result.turningFloor = await floor(turningUrl, playSeconds, typeTurns, kPlayWindowSeconds);
       result.keyedFloor = await floor(bareUrl, playSeconds, typeTurns, kPlayWindowSeconds);
       await tab.goto(build.silentUrl);
       await startShown(tab);
@@ -281,6 +291,7 @@ async function measure(name) {
     // The first build's floors stand for the round's.
     floors.still = results[0].stillFloor;
     floors.keyed = results[0].keyedFloor;
+    floors.turning = results[0].turningFloor;
     return { floors, results };
   }
   const measured = [];
@@ -301,6 +312,7 @@ async function measure(name) {
   console.log(`  CPU, floor:     ${percent(floors.ticking)} (10 Hz timer, small change on a canvas)`);
   console.log(`  CPU, floor:     ${percent(floors.keyed)} (10 Hz timer, small change on a canvas, keys of play)`);
   printThreads(floors.keyed);
+  console.log(`  CPU, floor:     ${percent(floors.turning)} (the same, showing each key as it comes)`);
   const died = (at) => (at === 'MainLoop' ? '' : ': NOT A FIGURE OF PLAY, the snake died');
   for (const [b, build] of builds.entries()) {
     const { timing, idle, play, routine, sound, silent, silentRoutine } = results[b];
@@ -324,13 +336,15 @@ async function measure(name) {
     // cache written) on either side.
     const title = measured.map((m) => m.results[b].idle.share - m.results[b].stillFloor.share);
     const inPlay = measured.map((m) => m.results[b].silent.share - m.results[b].keyedFloor.share);
+    const aboveTurning = measured.map((m) => m.results[b].silent.share - m.results[b].turningFloor.share);
     const endings = measured.map((m) => m.results[b].silentRoutine);
     const top = ({ threads }) => [...threads].sort((x, y) => y[1] - x[1]).slice(0, 4)
       .map(([thread, share]) => `${thread} ${(share * 100).toFixed(2)}`).join(', ');
     for (const [i, m] of measured.entries()) {
       const r = m.results[b];
       console.log(`  round ${i + 1}: still floor ${percent(r.stillFloor)}, title ${percent(r.idle)}; ` +
-                  `keyed floor ${percent(r.keyedFloor)} (${top(r.keyedFloor)}), play without ` +
+                  `keyed floor ${percent(r.keyedFloor)} (${top(r.keyedFloor)}), showing the keys ` +
+                  `${percent(r.turningFloor)}, play without ` +
                   `Web Audio ${percent(r.silent)} (${top(r.silent)})`);
     }
     const shown = (shares) => shares.map((share) => (share * 100).toFixed(2)).join(', ');
@@ -338,6 +352,8 @@ async function measure(name) {
                 `${(median(title) * 100).toFixed(2)}% of a core (still; rounds ${shown(title)}), play ` +
                 `${(median(inPlay) * 100).toFixed(2)}% of a core (keyed; without Web Audio; rounds ` +
                 `${shown(inPlay)})${endings.every((at) => at === 'MainLoop') ? '' : died('')}`);
+    console.log(`  play above the bare page that also shows each key: ${(median(aboveTurning) * 100).toFixed(2)}% ` +
+                `of a core (rounds ${shown(aboveTurning)})`);
   }
 }
 
