@@ -17,7 +17,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { engines, launchBrowser, pageHtml, pagePath, startShown, waitFor } from './harness.mjs';
+import { engines, kLoopTurns, launchBrowser, pageHtml, pagePath, startShown, waitFor } from './harness.mjs';
 
 const playSeconds = Number(process.argv[2] ?? 42);
 const kThreadsShown = 8;
@@ -199,29 +199,27 @@ async function measure(name) {
   const window = await launched.newWindow({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 });
   const tab = window.tab;
 
-  // The turns of play: round and round a loop two cells wide and twelve long, which keeps
-  // the snake clear of the border and, short as it stays, of itself for minutes (a zigzag
-  // to the right reached the border in 38 s). Typed by the page itself from a timer, the
+  // The turns of play, round the harness's loop. Typed by the page itself from a timer, the
   // same on the bare page as on the game's: a key sent by the driver also goes through the
   // browser's input routing, the same for both pages and no part of either page's work, and
   // with it the differences between the two spread about twice as wide. Whole rounds: each
   // call ends as its last key's hold does, where the next begins.
   async function typeTurns(seconds) {
-    const holds = [200, 1200, 200, 1200];
+    const turns = kLoopTurns.map(([key]) => key);
+    const holds = kLoopTurns.map(([, hold]) => hold);
     let keys = 0;
     let spent = 0;
-    for (; spent < seconds * 1000 - 1e-6 || keys % 4; ++keys) spent += holds[keys % 4];
-    await tab.evaluate(({ holds, keys }) => {
-      const turns = ['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp'];
+    for (; spent < seconds * 1000 - 1e-6 || keys % holds.length; ++keys) spent += holds[keys % holds.length];
+    await tab.evaluate(({ turns, holds, keys }) => {
       let typed = 0;
       const next = () => {
-        const key = turns[typed % 4];
+        const key = turns[typed % turns.length];
         window.dispatchEvent(new KeyboardEvent('keydown', { key }));
         window.dispatchEvent(new KeyboardEvent('keyup', { key }));
-        if (++typed < keys) setTimeout(next, holds[(typed - 1) % 4]);
+        if (++typed < keys) setTimeout(next, holds[(typed - 1) % holds.length]);
       };
       next();
-    }, { holds, keys });
+    }, { turns, holds, keys });
     await wait(spent);
   }
 

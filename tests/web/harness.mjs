@@ -31,6 +31,11 @@ export const kStartTime = new Date(2025, 0, 6, 9, 31, 0);
 
 export const kEngines = ['chromium', 'firefox', 'webkit'];
 
+// Turns that keep a level going for minutes: round a loop two cells wide and twelve long at
+// speed 5, each key held so many milliseconds before the next. Clear of the border and, short
+// as the snake stays, of itself (a zigzag to the right reached the border in 38 s).
+export const kLoopTurns = [['ArrowRight', 200], ['ArrowDown', 1200], ['ArrowLeft', 200], ['ArrowUp', 1200]];
+
 function onPath(names) {
   for (const name of names) {
     if (name.startsWith('/')) {
@@ -471,7 +476,7 @@ async function launchWebKit({ sound } = {}) {
 }
 
 // Begins the error of a test whose page the engine itself lost (WebKitGTK's web process
-// stops on one of its own assertions now and then, on no call of the page's in particular):
+// stops on one of its own assertions now and then, seen in play with no sound server):
 // run.mjs runs such a test's file once more in that engine.
 export const kEngineCrashed = 'the engine\'s page crashed';
 

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { eachEngine, pictureDifference, play, replay, snapshot, startGame } from './harness.mjs';
+import { eachEngine, kLoopTurns, pictureDifference, play, replay, snapshot, startGame } from './harness.mjs';
 
 // The pads the page finds, as the test sets them: window.pads[i] is pad i or null. As the
 // browser does, it tells of a pad plugged in (at the first press of a real one) only while
@@ -115,16 +115,14 @@ test('a short game by pad, with pads plugged in and pulled out', { timeout: 60_0
   assert.deepEqual(await problems(), []);
 });
 
-// Keeps a level going on the test's clock, one call after another: round a small loop, as the
-// bench steers.
+// Keeps a level going on the test's clock, one call after another, as the bench steers.
 function keepPlaying(page) {
-  const turns = [['ArrowRight', 200], ['ArrowDown', 1200], ['ArrowLeft', 200], ['ArrowUp', 1200]];
   let next = 0;
   let left = 0;
   return async (millis) => {
     while (millis > 0) {
       if (left === 0) {
-        const [key, hold] = turns[next++ % turns.length];
+        const [key, hold] = kLoopTurns[next++ % kLoopTurns.length];
         await page.press(key);
         left = hold;
       }
@@ -141,9 +139,24 @@ test('with no pad the page asks for none and listens only now and then; one plug
   if (engine.skipped(t)) return;
   // A glimpse every four seconds, on the title as in a level.
   const rows = [
-    { where: 'the title', go: async () => {}, runFor: (page) => page.clock.runFor },
-    { where: 'a level in play', runFor: keepPlaying,
-      go: (page) => play(page, [['Enter', 200], ['5', 200], ['Enter', 300], ['ArrowDown', 300]]) },
+    {
+      where: 'the title', go: async () => {}, runFor: (page) => page.clock.runFor,
+      // Its next A is Enter.
+      found: async (page) => {
+        await pad(page, 0, { held: [] });
+        await push(page, 0, A);
+        await page.clock.runFor(200);
+        assert.match(await page.evaluate(() => window.snirkel.inputRecord()), /\nkey \d+ 13\n/);
+      },
+    },
+    {
+      where: 'a level in play', runFor: keepPlaying,
+      go: (page) => play(page, [['Enter', 200], ['5', 200], ['Enter', 300], ['ArrowDown', 300]]),
+      found: async (page) => {
+        assert.match(await page.evaluate(() => window.snirkel.routine()), /^(MainLoop|Step|AdvanceTail|EatFood)/,
+                     'the level is no longer in play');
+      },
+    },
   ];
   for (const row of rows) {
     await t.test(row.where, async () => {
@@ -165,16 +178,7 @@ test('with no pad the page asks for none and listens only now and then; one plug
       await page.evaluate((button) => { window.pads[0] = { held: [button] }; window.tellPads(); }, A);
       await runFor(4000);
       assert.ok(await page.evaluate(() => window.padListening()), 'the pad was not found');
-      if (row.where === 'the title') {
-        // Its next A is Enter.
-        await pad(page, 0, { held: [] });
-        await push(page, 0, A);
-        await page.clock.runFor(200);
-        assert.match(await page.evaluate(() => window.snirkel.inputRecord()), /\nkey \d+ 13\n/);
-      } else {
-        assert.match(await page.evaluate(() => window.snirkel.routine()), /^(MainLoop|Step|AdvanceTail|EatFood)/,
-                     'the level is no longer in play');
-      }
+      await row.found(page);
       assert.deepEqual(await problems(), []);
     });
   }
