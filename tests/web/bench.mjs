@@ -27,7 +27,7 @@ const kWarmSeconds = 5;
 // the keys (four in 2.8 s), so that the bare page and the game get the same keys in each.
 // One cycle was too short: its middle one could leave out the glimpses.
 const kWindowSeconds = 4;
-const kPlayWindowSeconds = 3 * 2.8;
+const kPlayWindowSeconds = 3 * kLoopTurns.reduce((sum, [, hold]) => sum + hold, 0) / 1000;
 // Rounds of the floors and the page, one after the other in the same run.
 const kRounds = Number(process.env.SNIRKEL_BENCH_ROUNDS ?? 3);
 const median = (values) => {
@@ -205,21 +205,20 @@ async function measure(name) {
   // with it the differences between the two spread about twice as wide. Whole rounds: each
   // call ends as its last key's hold does, where the next begins.
   async function typeTurns(seconds) {
-    const turns = kLoopTurns.map(([key]) => key);
-    const holds = kLoopTurns.map(([, hold]) => hold);
+    const turns = kLoopTurns;
     let keys = 0;
     let spent = 0;
-    for (; spent < seconds * 1000 - 1e-6 || keys % holds.length; ++keys) spent += holds[keys % holds.length];
-    await tab.evaluate(({ turns, holds, keys }) => {
+    for (; spent < seconds * 1000 - 1e-6 || keys % turns.length; ++keys) spent += turns[keys % turns.length][1];
+    await tab.evaluate(({ turns, keys }) => {
       let typed = 0;
       const next = () => {
-        const key = turns[typed % turns.length];
+        const [key, hold] = turns[typed % turns.length];
         window.dispatchEvent(new KeyboardEvent('keydown', { key }));
         window.dispatchEvent(new KeyboardEvent('keyup', { key }));
-        if (++typed < keys) setTimeout(next, holds[(typed - 1) % holds.length]);
+        if (++typed < keys) setTimeout(next, hold);
       };
       next();
-    }, { turns, holds, keys });
+    }, { turns, keys });
     await wait(spent);
   }
 
@@ -350,7 +349,7 @@ async function measure(name) {
                 `${(median(title) * 100).toFixed(2)}% of a core (still; rounds ${shown(title)}), play ` +
                 `${(median(inPlay) * 100).toFixed(2)}% of a core (keyed; without Web Audio; rounds ` +
                 `${shown(inPlay)})${endings.every((at) => at === 'MainLoop') ? '' : died('')}`);
-    console.log(`  play above the bare page that also shows each key: ${(median(aboveTurning) * 100).toFixed(2)}% ` +
+    console.log(`  play above the bare page that also shows each key (the goal's floor): ${(median(aboveTurning) * 100).toFixed(2)}% ` +
                 `of a core (rounds ${shown(aboveTurning)})`);
   }
 }
