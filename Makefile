@@ -1,11 +1,20 @@
 # The two commands of the README. Both install what they need first.
-.PHONY: run test build deps-run deps-test deb
+.PHONY: run test check build deps-run deps-test deb
 
 run: deps-run build
 	./build/play/snirkel
 
 test: deps-test
 	scripts/run-tests.sh
+
+# The quick check while working, once `make test` has installed the packages: the layering
+# rule, the release build of the program and its unit suite, the unit tests, the layout.
+check:
+	scripts/check-layering.sh
+	cmake --preset release
+	cmake --build --preset release --target snirkel snirkel_tests
+	ctest --preset release -L unit
+	scripts/check-format.sh
 
 # The game alone: needs none of the test packages.
 build:
