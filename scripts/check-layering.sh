@@ -13,6 +13,7 @@
 #   picture/         itself, machine/ and files/, and libpng and giflib: no host, no game.
 #   replay/          itself, host/, game/, machine/, files/: no host below host/, no app/.
 #   app/, tools/, tests/, bench/, fuzz/: anything.
+# A folder with C++ files that no rule names is refused, so a new one is never left unchecked.
 # Everywhere, a win32/ folder's variants are included only from their own folder's variants.
 # Prints each include that breaks a rule and fails; silent when all is well.
 set -euo pipefail
@@ -40,9 +41,11 @@ includes() {
 # <angle> includes may be: "std" only the C++ and C library (no slash, no .h but the C ones'
 # own), "any" anything but SDL and emscripten, "sdl" or "emscripten" that one too, "png"
 # libpng too.
+ruled=()
 rule() {
   local folder=$1 level=$2 system=$3
   shift 3
+  ruled+=("$folder $level")
   local hit where name ok allowed
   while IFS= read -r hit; do
     where=${hit%:*} name=${hit##*:}
@@ -82,6 +85,19 @@ rule host/web all emscripten host/web host machine files
 rule host/headless all any host/headless host machine files
 rule picture all png picture picture/win32 machine files
 rule replay all any replay host game machine files
+for folder in app tools tests bench fuzz; do ruled+=("$folder all"); done
+
+# Every folder with C++ files, tracked or not, under a rule.
+while IFS= read -r dir; do
+  known=false
+  for entry in "${ruled[@]}"; do
+    folder=${entry% *} level=${entry#* }
+    if [[ $dir == "$folder" || ($level == all && $dir == "$folder"/*) ]]; then known=true; fi
+  done
+  $known || complain "$dir/" "has C++ files and no rule in scripts/check-layering.sh"
+done < <(find . \( -path ./build -o -path ./.git -o -name node_modules \) -prune -o -type f \
+           \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -printf '%h\n' |
+         sed 's|^\./||' | sort -u)
 
 # A Windows variant's own header (a win32/ folder's) is for Windows-only files alone.
 for folder in app files game host machine picture replay tests tools; do
