@@ -30,8 +30,8 @@ constexpr std::int64_t kNanosPerMilli = 1'000'000;
 // Two presents this close show no more than one would; the second waits.
 constexpr int kPresentsPerFrame = 8;
 // SDL hands some input on only a while after the X server told it (an input method's text,
-// a focus change it holds back): after a wake-up that gave no event, or a key whose text is
-// still to come, it is asked again after these delays.
+// a focus change it holds back): after each wake-up by the server, it is asked again after
+// these delays.
 constexpr std::array<std::int64_t, 3> kFollowUpNanos = {20 * kNanosPerMilli, 100 * kNanosPerMilli,
                                                         300 * kNanosPerMilli};
 constexpr const char* kTitle = "Snirkel";
@@ -117,7 +117,6 @@ class SdlDesktopHost : public DesktopHost {
   std::int64_t lastEventsNanos_ = 0;
   std::size_t followUps_ = kFollowUpNanos.size();
   std::int64_t modelledNanos_ = 0;
-  bool awaitingText_ = false;
   bool paused_ = false;
   bool inPlay_ = false;
 };
@@ -179,11 +178,12 @@ int SdlDesktopHost::Drain(std::vector<HostEvent>& out) {
 }
 
 void SdlDesktopHost::DrainLooked(std::vector<HostEvent>& out) {
-  // The server said something that SDL keeps back for now, or a key's text is still to come.
-  if (Drain(out) == 0 || awaitingText_) {
-    lastEventsNanos_ = SteadyNanos();
-    followUps_ = 0;
-  }
+  // The server may have said something that SDL keeps back for now, even in a read that
+  // handed other events on (a focus change soon after the window is shown comes with its
+  // first window events), or a key's text is still to come: asked again either way.
+  Drain(out);
+  lastEventsNanos_ = SteadyNanos();
+  followUps_ = 0;
 }
 
 void SdlDesktopHost::Handle(const SDL_Event& event, std::vector<HostEvent>& out) {
@@ -207,13 +207,11 @@ void SdlDesktopHost::Handle(const SDL_Event& event, std::vector<HostEvent>& out)
         return;
       }
       const KeyText text = KeyFromKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+      // Else its text comes as an event of its own, which an input method may send later.
       if (!text.Empty()) key(text);
-      // Its text comes as an event of its own, which an input method may send later.
-      awaitingText_ = text.Empty();
       return;
     }
     case SDL_TEXTINPUT:
-      awaitingText_ = false;
       for (const KeyText& text : KeysFromText(event.text.text)) key(text);
       return;
     case SDL_WINDOWEVENT:
