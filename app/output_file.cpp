@@ -13,9 +13,12 @@ namespace {
 // Two paths of which neither is there yet are one when their names lead to one place.
 bool SameName(const std::string& a, const std::string& b) {
   std::error_code failure;
-  const std::filesystem::path x = std::filesystem::weakly_canonical(PathFromUtf8(a), failure);
-  if (failure) return a == b;
-  const std::filesystem::path y = std::filesystem::weakly_canonical(PathFromUtf8(b), failure);
+  const auto place = [&failure](const std::string& path) {
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(PathFromUtf8(path), failure),
+                                             failure);
+  };
+  const std::filesystem::path x = place(a);
+  const std::filesystem::path y = place(b);
   return failure ? a == b : x == y;
 }
 

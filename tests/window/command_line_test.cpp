@@ -360,6 +360,11 @@ TEST_F(CommandLine, RefusesAnOutputThatWouldWriteOverAnInputOrTheOther) {
        "@/link.png is the replay being played: give --animation another file"},
       {{"--picture", temp_.File("new.png"), "--animation", temp_.File("sub/../new.png")},
        "--picture and --animation both name @/new.png: give each its own file"},
+      // One named from the folder the program runs in.
+      {{"--picture", fs::relative(temp_.File("new.png")).string(), "--animation",
+        temp_.File("new.png")},
+       "--picture and --animation both name " + fs::relative(temp_.File("new.png")).string() +
+           ": give each its own file"},
       {{"--picture", temp_.File("there.png"), "--animation", temp_.File("there-link.gif")},
        "--picture and --animation both name @/there.png: give each its own file"},
       {{"--picture", "/dev/stdout", "--animation", "/proc/self/fd/1"},
