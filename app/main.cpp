@@ -157,6 +157,7 @@ std::optional<snirkel::Replay> ReadReplay(const std::string& value, std::string&
 
 int main(int argc, char** argv) {
   snirkel::IgnoreLostReaders();
+  snirkel::HoldClosedStandardStreams();
   const std::vector<std::string> utf8 = snirkel::Utf8Arguments(argc, argv);
   const std::vector<std::string_view> args(utf8.begin() + (utf8.empty() ? 0 : 1), utf8.end());
   snirkel::Options options;

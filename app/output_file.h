@@ -14,6 +14,11 @@ namespace snirkel {
 // (/dev/stdout, /proc/self/fd/1, the very file it writes to); else 0.
 int StandardStreamAt(const std::string& path);
 
+// A standard stream that was closed when the program started gets a place holder that
+// takes no writes: a file opened later never lands on descriptor 1 or 2, where the
+// program's own lines would go into it. Writes to it still fail, and are said.
+void HoldClosedStandardStreams();
+
 // Whether two paths that are both there name one file, however reached (links, hard links).
 bool SameFileThere(const std::string& a, const std::string& b);
 

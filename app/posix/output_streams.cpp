@@ -1,9 +1,20 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "app/output_file.h"
 
 namespace snirkel {
+
+void HoldClosedStandardStreams() {
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this very one.
+    if (::open("/dev/null", O_RDONLY) != stream) return;
+  }
+}
 
 int StandardStreamAt(const std::string& path) {
   struct stat named {};

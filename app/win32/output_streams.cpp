@@ -19,6 +19,9 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
+// A Windows program without a console has no streams open to take the place of.
+void HoldClosedStandardStreams() {}
+
 // Windows names no standard stream by a path a program is given.
 int StandardStreamAt(const std::string&) {
   return 0;

@@ -219,7 +219,7 @@ TEST_F(CommandLine, SavesPicturesOnlyInAFilesPlace) {
                 "made\n");
 }
 
-// Runs the program with its stdout or stderr on `fd` and gives its exit code.
+// Runs the program with its stdout or stderr on `fd` (closed for -1) and gives its exit code.
 int RunWithStream(const std::vector<std::string>& args, int stream, int fd, const std::string& tmp,
                   const std::string& otherPath) {
   std::vector<char*> argv;
@@ -227,7 +227,11 @@ int RunWithStream(const std::vector<std::string>& args, int stream, int fd, cons
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fd, stream);
+  if (fd < 0) {
+    posix_spawn_file_actions_addclose(&actions, stream);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, fd, stream);
+  }
   posix_spawn_file_actions_addopen(&actions, stream == 1 ? 2 : 1, otherPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> env = {"TMPDIR=" + tmp, "SDL_AUDIODRIVER=dummy"};
@@ -261,73 +265,93 @@ TEST_F(CommandLine, ALostReaderOrAFullDiskNeverEndsTheProgramUnsaid) {
   const std::string tmp = temp_.File("tmp");
   fs::create_directory(tmp);
   const std::string picture = temp_.File("p.png");
+  const std::string film = temp_.File("f.gif");
+  enum class Lost { kReader, kFull, kClosed };
   const struct {
     const char* what;
     std::vector<std::string> args;
     int stream;  // the one that cannot be written
-    bool full;   // /dev/full rather than a pipe without a reader
+    Lost lost;   // a pipe without a reader, /dev/full, or closed
     int exitCode;
     const char* otherSays;  // the start of what the other stream says
   } kCases[] = {
       {"headless, result to a lost reader",
        {"--replay", replay, "--headless", "--picture", picture},
        1,
-       false,
+       Lost::kReader,
        1,
        "snirkel: cannot write the result line: Broken pipe"},
       {"headless, result to a full disk",
        {"--replay", replay, "--headless"},
        1,
-       true,
+       Lost::kFull,
        1,
        "snirkel: cannot write the result line: No space left on device"},
       {"headless, messages to a lost reader",
        {"--replay", replay, "--headless", "--picture", picture},
        2,
-       false,
+       Lost::kReader,
        0,
        "closed as recorded"},
       {"version to a lost reader",
        {"--version"},
        1,
-       false,
+       Lost::kReader,
        1,
        "snirkel: cannot write the version to the standard output: Broken pipe\n"},
       {"help to a full disk",
        {"--help"},
        1,
-       true,
+       Lost::kFull,
        1,
        "snirkel: cannot write the help to the standard output: No space left on device\n"},
       {"a replay's link to a lost reader",
        {"--replay-link", replay},
        1,
-       false,
+       Lost::kReader,
        1,
        "snirkel: cannot write the link to the standard output: Broken pipe\n"},
-      {"a bad option said to a lost reader", {"--frobnicate"}, 2, false, 2, ""},
+      // A file opened later never takes the closed stream's place, nor the result line.
+      {"headless, result to a closed stdout",
+       {"--replay", replay, "--headless", "--animation", film},
+       1,
+       Lost::kClosed,
+       1,
+       "snirkel: cannot write the result line: Bad file descriptor"},
+      {"help to a closed stdout",
+       {"--help"},
+       1,
+       Lost::kClosed,
+       1,
+       "snirkel: cannot write the help to the standard output: Bad file descriptor\n"},
+      {"a bad option said to a lost reader", {"--frobnicate"}, 2, Lost::kReader, 2, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     fs::remove(picture);
+    fs::remove(film);
     int fd = -1;
     int ends[2] = {-1, -1};
-    if (c.full) {
+    if (c.lost == Lost::kFull) {
       fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    } else {
+      ASSERT_GE(fd, 0);
+    } else if (c.lost == Lost::kReader) {
       ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
       ::close(ends[0]);  // the reader is gone before the program starts
       fd = ends[1];
     }
-    ASSERT_GE(fd, 0);
     std::vector<std::string> args = {SNIRKEL_BINARY};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const std::string other = temp_.File("other.log");
     EXPECT_EQ(RunWithStream(args, c.stream, fd, tmp, other), c.exitCode);
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     EXPECT_EQ(ReadFile(other).rfind(c.otherSays, 0), 0u) << ReadFile(other);
     if (c.args.size() == 5) {
-      EXPECT_TRUE(fs::is_regular_file(picture)) << "the picture";
+      EXPECT_TRUE(fs::is_regular_file(c.args[4])) << "the picture";
+    }
+    if (c.args.size() == 5 && c.args[4] == film) {
+      std::string error;
+      EXPECT_TRUE(ReadGif(film, error)) << error;
     }
     EXPECT_TRUE(fs::is_empty(tmp)) << "a scratch drive left behind";
   }
