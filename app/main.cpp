@@ -1,6 +1,8 @@
 // Snirkel: the program's entry. Without arguments it plays in the window, as the original
 // did; the options are the port's own.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "app/drive_setup.h"
 #include "app/exit.h"
 #include "app/options.h"
+#include "app/output_file.h"
 #include "app/replay_headless.h"
 #include "app/replay_link.h"
 #include "app/running_copy.h"
@@ -111,6 +114,13 @@ int Watch(const std::string& name, const snirkel::Options& options, const snirke
   return kBadReplayExit;
 }
 
+// Whether what went to stdout reached it; else it says so, on stderr, and gives 1.
+int Told(const char* what) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  return snirkel::FailOnStderr(std::string("cannot write ") + what +
+                               " to the standard output: " + std::strerror(errno));
+}
+
 // Prints the fragment of a link that holds the replay file at `path`.
 int PrintReplayLink(const std::string& path) {
   std::string text;
@@ -122,7 +132,7 @@ int PrintReplayLink(const std::string& path) {
   const std::string fragment = snirkel::ReplayLinkFragment(text);
   if (fragment.empty()) return Fail(path + ": out of memory");
   std::printf("%s\n", fragment.c_str());
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return Told("the link");
 }
 
 // The replay named on the command line: a file, or a link that holds one.
@@ -147,6 +157,7 @@ std::optional<snirkel::Replay> ReadReplay(const std::string& value, std::string&
 
 int main(int argc, char** argv) {
   snirkel::IgnoreLostReaders();
+  snirkel::HoldClosedStandardStreams();
   const std::vector<std::string> utf8 = snirkel::Utf8Arguments(argc, argv);
   const std::vector<std::string_view> args(utf8.begin() + (utf8.empty() ? 0 : 1), utf8.end());
   snirkel::Options options;
@@ -159,15 +170,25 @@ int main(int argc, char** argv) {
   switch (options.action) {
     case snirkel::Options::Action::kHelp:
       std::fwrite(snirkel::Usage().data(), 1, snirkel::Usage().size(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return Told("the help");
     case snirkel::Options::Action::kVersion:
       std::printf("snirkel %s\n", snirkel::kVersion);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return Told("the version");
     case snirkel::Options::Action::kPlay:
       break;
   }
   if (!options.replayLink.empty()) return PrintReplayLink(options.replayLink);
   if (options.replay.empty()) return Play(options);
+  // An output that would write over the replay, or over the other, is refused before
+  // anything is played or written.
+  if (options.headless) {
+    const std::string inTheWay = snirkel::OutputsInTheWay(
+        options, snirkel::IsReplayLink(options.replay) ? std::string() : options.replay);
+    if (!inTheWay.empty()) {
+      Fail(inTheWay);
+      return kUsageExit;
+    }
+  }
   // A bad replay is refused before anything is made or opened.
   std::string name;
   const std::optional<snirkel::Replay> replay = ReadReplay(options.replay, name, error);

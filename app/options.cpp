@@ -21,7 +21,8 @@ constexpr std::string_view kUsage =
     "                    and print how it ended\n"
     "  --picture FILE    with --headless: save the last screen as a PNG file\n"
     "  --animation FILE  with --headless: save the game as an animated GIF file, at\n"
-    "                    --scale times 640x480\n"
+    "                    --scale times 640x480; either FILE may be /dev/stdout, and\n"
+    "                    the result line then goes to stderr\n"
     "  --replay-link FILE\n"
     "                    print the part of a link that holds this replay\n"
     "  --help            show this text and exit\n"
@@ -33,8 +34,11 @@ bool ParseScale(std::string_view text, int& scale) {
   return failure == std::errc{} && stop == end && scale >= 1 && scale <= kLargestScale;
 }
 
+// Quoted for a one-line message; a long one (a whole link pasted) is cut, not echoed.
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  constexpr std::size_t kLongest = 40;
+  if (text.size() <= kLongest) return "'" + std::string(text) + "'";
+  return "'" + std::string(text.substr(0, kLongest - 3)) + "...'";
 }
 
 }  // namespace
@@ -51,6 +55,11 @@ bool ParseOptions(std::span<const std::string_view> args, Options& options, std:
   }
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view name = args[i];
+    // A replay or a link beside options: what it wants is --replay.
+    if (!name.empty() && !name.starts_with("-")) {
+      error = Quoted(name) + " is no option: give a replay beside options as --replay FILE";
+      return false;
+    }
     // "--scale=2" as well as "--scale 2".
     std::optional<std::string_view> attached;
     if (const std::size_t equals = name.find('=');

@@ -29,6 +29,36 @@ std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view
 // in its place must be a file: a folder, a pipe or a device there is refused.
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes);
 
+// A file written piece by piece as its bytes are made, then put in its place in one move
+// as ReplaceFile puts it: written beside it ("<path>.new"), through the links to their
+// target, and renamed over it by Finish. What is in its place must be a file. One never
+// finished (a failure, an end signal) leaves nothing beside it.
+class ReplacingFile {
+ public:
+  // Opens the file beside; Fault tells whether that failed.
+  explicit ReplacingFile(const std::string& path);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // The first failure, kept: every call after it does nothing.
+  const std::optional<FileFault>& Failed() const { return fault_; }
+  std::optional<FileFault> Write(std::string_view bytes);
+  std::optional<FileFault> Finish();
+
+ private:
+  void Abandon();
+
+  std::string path_;
+  std::optional<FileFault> fault_;
+  // The open file beside (a descriptor, or a Windows handle), else -1.
+  long long handle_ = -1;
+  // Where it is and where it goes, as the host's calls name them.
+  int folder_ = 0;
+  std::string temporary_;
+  std::string target_;
+};
+
 // Whether anything but this program can reach a drive's files: the page's drive lives in
 // its own memory, and only the page's own calls change it.
 enum class DriveReach { Shared, OursAlone };

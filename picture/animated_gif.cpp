@@ -4,21 +4,15 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "machine/screen.h"
 
 namespace snirkel {
 namespace {
 
-int Append(GifFileType* file, const GifByteType* data, int size) {
-  auto* out = static_cast<std::string*>(file->UserData);
-  try {
-    out->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  return size;
-}
+// Bytes handed to the sink at a time.
+constexpr std::size_t kGifChunk = 64 << 10;
 
 // The sixteen colours and a seventeenth index for "unchanged"; a GIF's colour table holds
 // a power of two.
@@ -32,9 +26,31 @@ ColorMapObject* Palette() {
 
 }  // namespace
 
-AnimatedGif::AnimatedGif(int width, int height, int scale) : scale_(scale) {
+int AppendGifBytes(GifFileType* file, const GifByteType* data, int size) {
+  auto* gif = static_cast<AnimatedGif*>(file->UserData);
+  return gif->Append({reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)}) ? size
+                                                                                            : 0;
+}
+
+bool AnimatedGif::Append(std::string_view bytes) {
+  // A film given up: its end goes nowhere.
+  if (!sink_) return true;
+  try {
+    bytes_.append(bytes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (bytes_.size() < kGifChunk) return true;
+  const bool written = sink_(bytes_);
+  bytes_.clear();
+  return written;
+}
+
+AnimatedGif::AnimatedGif(int width, int height, int scale, GifSink sink)
+    : scale_(scale), sink_(std::move(sink)) {
+  bytes_.reserve(kGifChunk + 256);
   int code = 0;
-  file_ = EGifOpen(&bytes_, &Append, &code);
+  file_ = EGifOpen(this, &AppendGifBytes, &code);
   if (file_ == nullptr) {
     Fail(code);
     return;
@@ -63,6 +79,7 @@ AnimatedGif::AnimatedGif(int width, int height, int scale) : scale_(scale) {
 }
 
 AnimatedGif::~AnimatedGif() {
+  sink_ = nullptr;
   if (file_ != nullptr) EGifCloseFile(file_, nullptr);
 }
 
@@ -108,18 +125,19 @@ bool AnimatedGif::Add(const GifFrame& frame) {
   return true;
 }
 
-bool AnimatedGif::Finish(std::string& gif, std::string& error) {
+bool AnimatedGif::Finish(std::string& error) {
   if (error_.empty()) {
     int code = 0;
     const int closed = EGifCloseFile(file_, &code);
     file_ = nullptr;
     if (closed == GIF_ERROR) Fail(code);
   }
+  if (error_.empty() && !bytes_.empty() && !sink_(bytes_)) error_ = "the GIF cannot be written";
+  bytes_.clear();
   if (!error_.empty()) {
     error = error_;
     return false;
   }
-  gif = std::move(bytes_);
   return true;
 }
 

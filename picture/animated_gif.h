@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct GifFileType;
@@ -22,25 +24,33 @@ inline constexpr std::uint8_t kGifUnchanged = 16;
 // A GIF frame's delay is a 16-bit count of centiseconds.
 inline constexpr int kGifLongestDelay = 65535;
 
+// Where the GIF's bytes go as they are made, a piece at a time; false when they cannot.
+using GifSink = std::function<bool(std::string_view bytes)>;
+
 // Writes an animated GIF of a `width` x `height` 16-colour screen, frame by frame as they
 // come, each `scale` times its size (nearest neighbour); it loops for ever. The first
-// frame should cover the whole screen.
+// frame should cover the whole screen. The bytes go to `sink` as they are made, so a film
+// of any length takes the same memory.
 class AnimatedGif {
  public:
-  AnimatedGif(int width, int height, int scale);
+  AnimatedGif(int width, int height, int scale, GifSink sink);
   ~AnimatedGif();
   AnimatedGif(const AnimatedGif&) = delete;
   AnimatedGif& operator=(const AnimatedGif&) = delete;
 
   // False once anything failed; the reason is kept for Finish.
   bool Add(const GifFrame& frame);
-  // The whole file; false with a reason.
-  bool Finish(std::string& gif, std::string& error);
+  // The end of the file, and the bytes still waiting, to the sink; false with a reason.
+  bool Finish(std::string& error);
 
  private:
   bool Fail(int code);
+  friend int AppendGifBytes(::GifFileType* file, const unsigned char* data, int size);
+  bool Append(std::string_view bytes);
 
   int scale_;
+  GifSink sink_;
+  // What waits to go to the sink: giflib hands over a few bytes at a time.
   std::string bytes_;
   ::GifFileType* file_ = nullptr;
   std::string error_;

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include "files/host_file.h"
 #include "files/numbered_file.h"
 #include "files/utf8_path.h"
 
@@ -52,24 +53,32 @@ std::string ReplayName(const std::tm& local, int number) {
   return TimeName("", local, number, kExtension);
 }
 
-std::vector<std::string> ReplaysToRemove(std::vector<ReplayEntry> entries, std::size_t keep) {
+std::vector<std::string> ReplaysToRemove(std::vector<ReplayEntry> entries, std::size_t keep,
+                                         std::int64_t now) {
   struct Replay {
+    bool future;
     std::int64_t written;
     std::pair<std::string, int> order;
     std::string name;
     bool operator<(const Replay& other) const {
+      // The future first: each was written before the clock was put back to now.
+      if (future != other.future) return future;
       return std::tie(written, order) < std::tie(other.written, other.order);
     }
   };
   std::vector<Replay> replays;
+  std::vector<std::string> old;
   for (ReplayEntry& entry : entries) {
-    if (entry.bytes == 0) continue;
-    if (auto order = NameOrder(entry.name)) {
-      replays.push_back({entry.written, std::move(*order), std::move(entry.name)});
+    auto order = NameOrder(entry.name);
+    if (!order) continue;
+    if (entry.bytes == 0) {
+      old.push_back(std::move(entry.name));
+      continue;
     }
+    replays.push_back(
+        {entry.written > now, entry.written, std::move(*order), std::move(entry.name)});
   }
   std::sort(replays.begin(), replays.end());
-  std::vector<std::string> old;
   // One place is kept for the replay to come.
   const std::size_t stay = keep > 0 ? keep - 1 : 0;
   for (std::size_t i = 0; i + stay < replays.size(); ++i) old.push_back(replays[i].name);
@@ -97,7 +106,9 @@ std::unique_ptr<ReplayFile> ReplayFile::Create(const std::string& stateFolder, s
     entries.push_back({it->path().filename().string(),
                        static_cast<std::int64_t>(written.time_since_epoch().count()), bytes});
   }
-  for (const std::string& old : ReplaysToRemove(std::move(entries), kReplaysKept)) {
+  const auto now = fs::file_time_type::clock::now().time_since_epoch().count();
+  for (const std::string& old :
+       ReplaysToRemove(std::move(entries), kReplaysKept, static_cast<std::int64_t>(now))) {
     fs::remove(folder / old, failure);
   }
   const std::tm local = LocalTime(when);
@@ -106,7 +117,7 @@ std::unique_ptr<ReplayFile> ReplayFile::Create(const std::string& stateFolder, s
   std::FILE* file = CreateNumberedFile(
       [&](int number) { return Utf8FromPath(folder / ReplayName(local, number)); }, kMaxNumber,
       path, allTaken, error);
-  if (file != nullptr) return std::make_unique<ReplayFile>(file, path);
+  if (file != nullptr) return std::make_unique<ReplayFile>(file, path, true);
   if (allTaken) {
     error = "every name for " + ReplayName(local, 0) + " is taken in " + Utf8FromPath(folder);
   }
@@ -118,11 +129,14 @@ ReplayFile::~ReplayFile() {
     std::fprintf(stderr, "snirkel: cannot finish the replay %s: %s\n", path_.c_str(),
                  std::strerror(errno));
   }
+  // A replay without a whole line plays nothing; left, they would pile up on a full disk.
+  if (made_ && !lineWritten_) RemoveFile(path_);
 }
 
 void ReplayFile::Write(std::string_view line) {
   if (failed_) return;
   if (std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0) {
+    lineWritten_ = true;
     return;
   }
   failed_ = true;

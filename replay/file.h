@@ -28,9 +28,12 @@ struct ReplayEntry {
 };
 // Of the files in the replays folder, the replays to remove so that `keep` are left with
 // the one to come: the least lately written first, whatever their names say (a clock once
-// set ahead, or set back, names them out of order). Other files are never among them, and
-// an empty replay (a full disk's) takes no place.
-std::vector<std::string> ReplaysToRemove(std::vector<ReplayEntry> entries, std::size_t keep);
+// set ahead, or set back, names them out of order). A time later than `now` was written
+// while the clock was ahead and has been put right since: such a replay is older than
+// every one written up to now. Other files are never among them; an empty replay (one a
+// full disk cut off before its first line) takes no place and goes.
+std::vector<std::string> ReplaysToRemove(std::vector<ReplayEntry> entries, std::size_t keep,
+                                         std::int64_t now);
 
 // A new replay file, appended to line by line as the game goes; each line reaches the
 // system at once, so a crash or a kill keeps what was played up to then.
@@ -40,7 +43,9 @@ class ReplayFile : public ReplaySink {
   // when no file can be made.
   static std::unique_ptr<ReplayFile> Create(const std::string& stateFolder, std::time_t when,
                                             std::string& error);
-  ReplayFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+  // `made` when this program made the file: then one left without a whole line goes again.
+  ReplayFile(std::FILE* file, std::string path, bool made = false)
+      : file_(file), path_(std::move(path)), made_(made) {}
   ~ReplayFile() override;
   ReplayFile(const ReplayFile&) = delete;
   ReplayFile& operator=(const ReplayFile&) = delete;
@@ -52,7 +57,9 @@ class ReplayFile : public ReplaySink {
  private:
   std::FILE* file_;
   std::string path_;
+  bool made_;
   bool failed_ = false;
+  bool lineWritten_ = false;
 };
 
 }  // namespace snirkel

@@ -346,4 +346,79 @@ void RemoveFile(const std::string& path) {
   ::unlinkat(place.folder, place.path, 0);
 }
 
+ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
+  // Refused as ReplaceFile refuses: only a file, or nothing, is replaced.
+  const HostPlace place = PlaceOf(path);
+  const mode_t type = TypeAt(place);
+  if (type != 0 && type != S_IFREG) {
+    fault_ = FileFault{FileOp::OpenWrite, FileFailure::AccessRefused, ObstacleAt(place)};
+    return;
+  }
+  int linkError = 0;
+  const LinkedPlace target = LinkTarget(path, linkError);
+  if (linkError != 0) {
+    fault_ = ForCaller(FaultAt(FileOp::OpenWrite, place, path, linkError), path);
+    return;
+  }
+  const LinkedPlace temporary{target.folder, target.path + ".new", target.shown + ".new"};
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int fd = RetryUnlessEnding(
+      [&] { return ::openat(temporary.folder, temporary.path.c_str(), kFlags, 0644); });
+  if (fd < 0) {
+    fault_ = ForCaller(FaultAt(FileOp::OpenWrite, temporary.Place(), temporary.shown, errno), path);
+    return;
+  }
+  handle_ = fd;
+  folder_ = temporary.folder;
+  temporary_ = temporary.path;
+  target_ = target.path;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    fault_ = FileFault{FileOp::OpenWrite, FileFailure::AccessRefused, ObstacleAt(temporary.Place()),
+                       temporary.shown};
+    // Not ours to remove: it was there.
+    ::close(fd);
+    handle_ = -1;
+  }
+}
+
+ReplacingFile::~ReplacingFile() {
+  Abandon();
+}
+
+std::optional<FileFault> ReplacingFile::Write(std::string_view bytes) {
+  if (fault_) return fault_;
+  const int fd = static_cast<int>(handle_);
+  while (!bytes.empty()) {
+    const ssize_t n = RetryUnlessEnding([&] { return ::write(fd, bytes.data(), bytes.size()); });
+    if (n <= 0) {
+      fault_ = Fault(FileOp::Write, n < 0 ? errno : ENOSPC);
+      Abandon();
+      return fault_;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return std::nullopt;
+}
+
+std::optional<FileFault> ReplacingFile::Finish() {
+  if (fault_) return fault_;
+  const int fd = static_cast<int>(handle_);
+  handle_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) {
+    fault_ = Fault(FileOp::Close, errno);
+  } else if (::renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) != 0) {
+    fault_ = Fault(FileOp::Close, errno);
+  }
+  if (fault_) ::unlinkat(folder_, temporary_.c_str(), 0);
+  return fault_;
+}
+
+void ReplacingFile::Abandon() {
+  if (handle_ < 0) return;
+  ::close(static_cast<int>(handle_));
+  handle_ = -1;
+  ::unlinkat(folder_, temporary_.c_str(), 0);
+}
+
 }  // namespace snirkel

@@ -184,4 +184,52 @@ void RemoveFile(const std::string& path) {
   DeleteFileW(WidePath(path).c_str());
 }
 
+ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
+  temporary_ = path + ".new";
+  target_ = path;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  fault_ = OpenDiskFile(FileOp::OpenWrite, temporary_, GENERIC_WRITE, CREATE_ALWAYS, handle);
+  if (fault_ && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  if (!fault_) handle_ = reinterpret_cast<long long>(handle);
+}
+
+ReplacingFile::~ReplacingFile() {
+  Abandon();
+}
+
+std::optional<FileFault> ReplacingFile::Write(std::string_view bytes) {
+  if (fault_) return fault_;
+  const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+  while (!bytes.empty()) {
+    DWORD n = 0;
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), MAXDWORD));
+    if (!WriteFile(handle, bytes.data(), wanted, &n, nullptr) || n == 0) {
+      fault_ = Fault(FileOp::Write, n == 0 ? ERROR_DISK_FULL : GetLastError());
+      Abandon();
+      return fault_;
+    }
+    bytes.remove_prefix(n);
+  }
+  return std::nullopt;
+}
+
+std::optional<FileFault> ReplacingFile::Finish() {
+  if (fault_) return fault_;
+  const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+  handle_ = -1;
+  if (!CloseHandle(handle) || !MoveFileExW(WidePath(temporary_).c_str(), WidePath(target_).c_str(),
+                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    fault_ = Fault(FileOp::Close, GetLastError());
+    DeleteFileW(WidePath(temporary_).c_str());
+  }
+  return fault_;
+}
+
+void ReplacingFile::Abandon() {
+  if (handle_ == -1) return;
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+  DeleteFileW(WidePath(temporary_).c_str());
+}
+
 }  // namespace snirkel

@@ -26,6 +26,8 @@ std::string Describe(const Options& o) {
 }
 
 TEST(OptionsTest, ReadsTheCommandLine) {
+  const std::string link = "#replay=" + std::string(2000, 'A');
+  const std::string longOption = "--" + std::string(2000, 'x');
   const struct {
     std::vector<std::string_view> args;
     // What the options say, or the error line when they are refused.
@@ -53,8 +55,18 @@ TEST(OptionsTest, ReadsTheCommandLine) {
       // options, a word is none.
       {{"run.replay"}, "replay=run.replay ", ""},
       {{"C:\\Users\\a b\\run.replay"}, "replay=C:\\Users\\a b\\run.replay ", ""},
-      {{"game.txt", "--nosound"}, "", "unknown option 'game.txt'"},
-      {{"--nosound", "game.txt"}, "", "unknown option 'game.txt'"},
+      {{"game.txt", "--nosound"},
+       "",
+       "'game.txt' is no option: give a replay beside options as --replay FILE"},
+      {{"--nosound", "game.txt"},
+       "",
+       "'game.txt' is no option: give a replay beside options as --replay FILE"},
+      // A link pasted whole is cut in the message, never echoed.
+      {{link, "--headless"},
+       "",
+       "'#replay=AAAAAAAAAAAAAAAAAAAAAAAAAAAAA...' is no option: give a replay beside options "
+       "as --replay FILE"},
+      {{longOption}, "", "unknown option '--xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},
       {{""}, "", "unknown option ''"},
       {{"--help=yes"}, "", "option '--help' takes no value"},
       {{"--scale"}, "", "option '--scale' needs a value"},

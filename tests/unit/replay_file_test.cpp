@@ -29,6 +29,8 @@ TEST(ReplayFileTest, NamesByDateAndTime) {
 }
 
 TEST(ReplayFileTest, RemovesTheLeastLatelyWrittenReplaysAndNothingElse) {
+  // The clock now, in the entries' unit: they are written at 0, 1, 2...
+  constexpr std::int64_t kNow = 100;
   const auto at = [](std::vector<std::string> names) {
     // Written in the order given, a second apart, each with a line in it.
     std::vector<ReplayEntry> entries;
@@ -59,10 +61,24 @@ TEST(ReplayFileTest, RemovesTheLeastLatelyWrittenReplaysAndNothingElse) {
         {"2026-12-24-080503.replay", 5, 9}},
        2,
        {"2026-12-24-080503.replay", "2026-12-24-080503-9.replay"}},
-      {"an empty replay takes no place and stays",
+      // A full disk's: it plays nothing, and they would pile up.
+      {"an empty replay takes no place and goes",
        {{"2026-12-24-080503.replay", 1, 40}, {"2026-12-24-080504.replay", 2, 0}},
        2,
-       {}},
+       {"2026-12-24-080504.replay"}},
+      // Written while the clock was ahead, then put right: whatever the times say, the
+      // games written since are the newer.
+      {"written in the future, before the games since the clock was put right",
+       {{"2030-01-01-120000.replay", kNow + 1000, 9},
+        {"2030-01-01-120001.replay", kNow + 1001, 9},
+        {"2026-12-24-080503.replay", kNow - 2, 9},
+        {"2026-12-24-080504.replay", kNow - 1, 9}},
+       3,
+       {"2030-01-01-120000.replay", "2030-01-01-120001.replay"}},
+      {"written at this very moment: not the future",
+       {{"2026-12-24-080504.replay", kNow, 9}, {"2026-12-24-080503.replay", kNow - 1, 9}},
+       2,
+       {"2026-12-24-080503.replay"}},
       {"other files never go",
        at({"notes.txt", "2026-12-24-080503.replay.txt", "2026-12-24-080503-0.replay",
            "2026-12-24-08050x.replay", "x2026-12-24-080503.replay", "2026-12-24-080503-1x.replay",
@@ -71,7 +87,7 @@ TEST(ReplayFileTest, RemovesTheLeastLatelyWrittenReplaysAndNothingElse) {
        {"2026-12-24-080503.replay"}},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(ReplaysToRemove(c.entries, c.keep), c.removed) << c.what;
+    EXPECT_EQ(ReplaysToRemove(c.entries, c.keep, kNow), c.removed) << c.what;
   }
 }
 
@@ -105,6 +121,8 @@ TEST(ReplayFileTest, KeepsTheNewestTwentyAndWritesEachLineAtOnce) {
   const TempDir other;
   std::string error;
   const auto a = ReplayFile::Create(other.path().string(), start, error);
+  ASSERT_TRUE(a) << error;
+  a->Write("snirkel replay 2\n");
   const auto b = ReplayFile::Create(other.path().string(), start, error);
   ASSERT_TRUE(a && b) << error;
   EXPECT_NE(a->Path(), b->Path());
@@ -143,6 +161,63 @@ TEST(ReplayFileTest, FutureNamesNeverPushOutTheGamesJustPlayedAndALinkedFolderIs
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(real),
                           std::filesystem::directory_iterator()),
             static_cast<std::ptrdiff_t>(kReplaysKept));
+}
+
+// Twelve replays written while the clock was a year ahead, then put right: the eleven
+// games played since are all kept, and the future ones make room for them.
+TEST(ReplayFileTest, GamesPlayedAfterTheClockWasPutRightAreKept) {
+  const TempDir temp;
+  const std::filesystem::path folder = temp.path() / "replays";
+  std::filesystem::create_directories(folder);
+  const auto aYearAhead = std::filesystem::file_time_type::clock::now() + std::chrono::hours(9000);
+  for (int i = 0; i < 12; ++i) {
+    const std::filesystem::path future =
+        folder / ("2031-06-01-1200" + std::to_string(10 + i) + ".replay");
+    std::ofstream(future) << "snirkel replay 3\n";
+    std::filesystem::last_write_time(future, aYearAhead + std::chrono::seconds(i));
+  }
+  std::vector<std::string> played;
+  for (int game = 0; game < 11; ++game) {
+    std::string error;
+    const std::unique_ptr<ReplayFile> file =
+        ReplayFile::Create(temp.path().string(), std::time(nullptr) + game, error);
+    ASSERT_TRUE(file) << error;
+    file->Write("snirkel replay 3\n");
+    played.push_back(file->Path());
+  }
+  for (const std::string& path : played) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            static_cast<std::ptrdiff_t>(kReplaysKept));
+}
+
+// A game on a full disk leaves no empty replay behind, and one left by an older version
+// goes when the next game starts.
+TEST(ReplayFileTest, AReplayCutOffBeforeItsFirstLineIsRemoved) {
+  const TempDir temp;
+  const std::filesystem::path folder = temp.path() / "replays";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path left = folder / "2026-12-24-080503.replay";
+  std::ofstream{left};
+  std::string error;
+  std::unique_ptr<ReplayFile> file = ReplayFile::Create(temp.path().string(), 1'800'000'000, error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_FALSE(std::filesystem::exists(left));
+  const std::string made = file->Path();
+  file.reset();
+  EXPECT_FALSE(std::filesystem::exists(made)) << "a replay with no line in it";
+
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
+  const std::string cut = (folder / "2026-12-24-080505.replay").string();
+  std::ofstream{cut};
+  ::testing::internal::CaptureStderr();
+  {
+    ReplayFile onAFullDisk(full, cut, true);
+    onAFullDisk.Write("snirkel replay 3\n");
+  }
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(std::filesystem::exists(cut));
 }
 
 TEST(ReplayFileTest, SaysWhyWhenTheFolderCannotBeMade) {

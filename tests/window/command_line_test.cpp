@@ -11,12 +11,15 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -216,7 +219,7 @@ TEST_F(CommandLine, SavesPicturesOnlyInAFilesPlace) {
                 "made\n");
 }
 
-// Runs the program with its stdout or stderr on `fd` and gives its exit code.
+// Runs the program with its stdout or stderr on `fd` (closed for -1) and gives its exit code.
 int RunWithStream(const std::vector<std::string>& args, int stream, int fd, const std::string& tmp,
                   const std::string& otherPath) {
   std::vector<char*> argv;
@@ -224,7 +227,11 @@ int RunWithStream(const std::vector<std::string>& args, int stream, int fd, cons
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fd, stream);
+  if (fd < 0) {
+    posix_spawn_file_actions_addclose(&actions, stream);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, fd, stream);
+  }
   posix_spawn_file_actions_addopen(&actions, stream == 1 ? 2 : 1, otherPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> env = {"TMPDIR=" + tmp, "SDL_AUDIODRIVER=dummy"};
@@ -244,6 +251,10 @@ int RunWithStream(const std::vector<std::string>& args, int stream, int fd, cons
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+int RunWithStdout(const std::vector<std::string>& args, int fd, const std::string& errPath) {
+  return RunWithStream(args, 1, fd, "/tmp", errPath);
+}
+
 // A reader gone from the pipe, or a full disk, under stdout or stderr: the program goes on,
 // its files are written and its scratch drive removed, and a result that could not be
 // told fails the run; a message that could not be told fails nothing.
@@ -254,58 +265,279 @@ TEST_F(CommandLine, ALostReaderOrAFullDiskNeverEndsTheProgramUnsaid) {
   const std::string tmp = temp_.File("tmp");
   fs::create_directory(tmp);
   const std::string picture = temp_.File("p.png");
+  const std::string film = temp_.File("f.gif");
+  enum class Lost { kReader, kFull, kClosed };
   const struct {
     const char* what;
     std::vector<std::string> args;
     int stream;  // the one that cannot be written
-    bool full;   // /dev/full rather than a pipe without a reader
+    Lost lost;   // a pipe without a reader, /dev/full, or closed
     int exitCode;
     const char* otherSays;  // the start of what the other stream says
   } kCases[] = {
       {"headless, result to a lost reader",
        {"--replay", replay, "--headless", "--picture", picture},
        1,
-       false,
+       Lost::kReader,
        1,
        "snirkel: cannot write the result line: Broken pipe"},
       {"headless, result to a full disk",
        {"--replay", replay, "--headless"},
        1,
-       true,
+       Lost::kFull,
        1,
        "snirkel: cannot write the result line: No space left on device"},
       {"headless, messages to a lost reader",
        {"--replay", replay, "--headless", "--picture", picture},
        2,
-       false,
+       Lost::kReader,
        0,
        "closed as recorded"},
-      {"version to a lost reader", {"--version"}, 1, false, 1, ""},
-      {"a bad option said to a lost reader", {"--frobnicate"}, 2, false, 2, ""},
+      {"version to a lost reader",
+       {"--version"},
+       1,
+       Lost::kReader,
+       1,
+       "snirkel: cannot write the version to the standard output: Broken pipe\n"},
+      {"help to a full disk",
+       {"--help"},
+       1,
+       Lost::kFull,
+       1,
+       "snirkel: cannot write the help to the standard output: No space left on device\n"},
+      {"a replay's link to a lost reader",
+       {"--replay-link", replay},
+       1,
+       Lost::kReader,
+       1,
+       "snirkel: cannot write the link to the standard output: Broken pipe\n"},
+      // A file opened later never takes the closed stream's place, nor the result line.
+      {"headless, result to a closed stdout",
+       {"--replay", replay, "--headless", "--animation", film},
+       1,
+       Lost::kClosed,
+       1,
+       "snirkel: cannot write the result line: Bad file descriptor"},
+      {"help to a closed stdout",
+       {"--help"},
+       1,
+       Lost::kClosed,
+       1,
+       "snirkel: cannot write the help to the standard output: Bad file descriptor\n"},
+      {"a bad option said to a lost reader", {"--frobnicate"}, 2, Lost::kReader, 2, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     fs::remove(picture);
+    fs::remove(film);
     int fd = -1;
     int ends[2] = {-1, -1};
-    if (c.full) {
+    if (c.lost == Lost::kFull) {
       fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    } else {
+      ASSERT_GE(fd, 0);
+    } else if (c.lost == Lost::kReader) {
       ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
       ::close(ends[0]);  // the reader is gone before the program starts
       fd = ends[1];
     }
-    ASSERT_GE(fd, 0);
     std::vector<std::string> args = {SNIRKEL_BINARY};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const std::string other = temp_.File("other.log");
     EXPECT_EQ(RunWithStream(args, c.stream, fd, tmp, other), c.exitCode);
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     EXPECT_EQ(ReadFile(other).rfind(c.otherSays, 0), 0u) << ReadFile(other);
     if (c.args.size() == 5) {
-      EXPECT_TRUE(fs::is_regular_file(picture)) << "the picture";
+      EXPECT_TRUE(fs::is_regular_file(c.args[4])) << "the picture";
+    }
+    if (c.args.size() == 5 && c.args[4] == film) {
+      std::string error;
+      EXPECT_TRUE(ReadGif(film, error)) << error;
     }
     EXPECT_TRUE(fs::is_empty(tmp)) << "a scratch drive left behind";
+  }
+}
+
+// An output that is the replay being played, or the other output, by whatever name, is
+// refused in one line before anything is played or written; nothing changes.
+TEST_F(CommandLine, RefusesAnOutputThatWouldWriteOverAnInputOrTheOther) {
+  namespace fs = std::filesystem;
+  const std::string source =
+      std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/speed4-level3.replay";
+  const std::string replay = temp_.File("game.replay");
+  fs::copy_file(source, replay);
+  const std::string bytes = ReadFile(replay);
+  fs::create_hard_link(replay, temp_.File("hard.gif"));
+  fs::create_symlink(replay, temp_.File("link.png"));
+  std::ofstream(temp_.File("there.png")) << "mine";
+  fs::create_symlink(temp_.File("there.png"), temp_.File("there-link.gif"));
+  const struct {
+    std::vector<std::string> outputs;
+    // The line, with "@" for the test's folder.
+    std::string said;
+  } kCases[] = {
+      {{"--animation", replay},
+       "@/game.replay is the replay being played: give --animation "
+       "another file"},
+      {{"--picture", temp_.File("hard.gif")},
+       "@/hard.gif is the replay being played: give --picture another file"},
+      {{"--animation", temp_.File("link.png")},
+       "@/link.png is the replay being played: give --animation another file"},
+      {{"--picture", temp_.File("new.png"), "--animation", temp_.File("sub/../new.png")},
+       "--picture and --animation both name @/new.png: give each its own file"},
+      // One named from the folder the program runs in.
+      {{"--picture", fs::relative(temp_.File("new.png")).string(), "--animation",
+        temp_.File("new.png")},
+       "--picture and --animation both name " + fs::relative(temp_.File("new.png")).string() +
+           ": give each its own file"},
+      {{"--picture", temp_.File("there.png"), "--animation", temp_.File("there-link.gif")},
+       "--picture and --animation both name @/there.png: give each its own file"},
+      {{"--picture", "/dev/stdout", "--animation", "/proc/self/fd/1"},
+       "--picture and --animation both name /dev/stdout: give each its own file"},
+  };
+  fs::create_directory(temp_.File("sub"));
+  for (const auto& c : kCases) {
+    std::vector<std::string> command = {SNIRKEL_BINARY, "--replay", replay, "--headless"};
+    command.insert(command.end(), c.outputs.begin(), c.outputs.end());
+    SCOPED_TRACE(c.outputs[1]);
+    ASSERT_NO_FATAL_FAILURE(StartGame({.command = command, .awaitWindow = false}));
+    EXPECT_EQ(game_->WaitExit(kPatience), 2);
+    std::string said = c.said;
+    if (const std::size_t at = said.find('@'); at != std::string::npos) {
+      said.replace(at, 1, temp_.File("").substr(0, temp_.File("").size() - 1));
+    }
+    EXPECT_EQ(ReadFile(GameLog()), "snirkel: " + said + "\n");
+    EXPECT_EQ(ReadFile(replay), bytes);
+    EXPECT_EQ(ReadFile(temp_.File("there.png")), "mine");
+    EXPECT_FALSE(fs::exists(temp_.File("new.png")));
+    for (const auto& entry : fs::directory_iterator(temp_.File(""))) {
+      EXPECT_FALSE(entry.path().string().ends_with(".new")) << entry.path();
+    }
+  }
+}
+
+// Runs the program with its stdout on `fd` and its stderr into `errPath`; gives its exit code.
+int RunWithStdout(const std::vector<std::string>& args, int fd, const std::string& errPath);
+
+// A standard stream named as an output is written as a stream, where it stands: a log
+// opened to append keeps what it held, and gets the file after it; the result line goes
+// to stderr, so the stream holds the file alone.
+TEST_F(CommandLine, WritesAStandardStreamAsAStream) {
+  const std::string replay =
+      std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/speed4-level3.replay";
+  const std::string summary =
+      "closed as recorded: exit code 0, 12000000 passes, 1199 steps, 47 foods eaten, level 3\n";
+  // The film as a file takes it, for the stream to match.
+  const std::string gifFile = temp_.File("film.gif");
+  ASSERT_NO_FATAL_FAILURE(StartGame(
+      {.command = {SNIRKEL_BINARY, "--replay", replay, "--headless", "--animation", gifFile},
+       .awaitWindow = false}));
+  ASSERT_EQ(game_->WaitExit(kPatience), 0);
+  std::string error;
+  const std::optional<PngFile> golden =
+      ReadPng(std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/speed4-level3.png", error);
+  ASSERT_TRUE(golden) << error;
+  for (const std::string output : {"--picture", "--animation"}) {
+    for (const std::string name : {"/dev/stdout", "/proc/self/fd/1", "log"}) {
+      SCOPED_TRACE(output + " " + name);
+      const std::string log = temp_.File("log");
+      std::ofstream(log, std::ios::trunc) << "first line\n";
+      const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      const std::string err = temp_.File("err");
+      EXPECT_EQ(RunWithStdout({SNIRKEL_BINARY, "--replay", replay, "--headless", output,
+                               name == "log" ? log : name},
+                              fd, err),
+                0);
+      ::close(fd);
+      EXPECT_EQ(ReadFile(err), summary);
+      const std::string written = ReadFile(log);
+      ASSERT_EQ(written.rfind("first line\n", 0), 0u) << "the log was replaced";
+      const std::string file = temp_.File("tail");
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << written.substr(11);
+      if (output == "--animation") {
+        EXPECT_TRUE(written.substr(11) == ReadFile(gifFile)) << "not the film as a file holds it";
+        continue;
+      }
+      const std::optional<PngFile> png = ReadPng(file, error);
+      ASSERT_TRUE(png) << error;
+      EXPECT_EQ(png->pixels, golden->pixels);
+    }
+  }
+}
+
+// A film goes out as it is made: its file beside grows while the game plays, and a film
+// cut short by a signal leaves neither it nor the file it was to be.
+TEST_F(CommandLine, AFilmCutShortLeavesNothing) {
+  namespace fs = std::filesystem;
+  // A level-1 snake circling a loop for about an hour of play without eating.
+  std::string replay = "snirkel replay 3\nkey 10 13\nkey 10 53\nkey 10 13\nc 1 786520\n> 1\n" +
+                       std::string("v 700035\n> 600030\n");
+  for (int loop = 0; loop < 20000; ++loop) replay += "v 200010\n< 160008\n^ 200010\n> 160008\n";
+  const std::string path = temp_.File("long.replay");
+  std::ofstream(path) << replay;
+  const std::string film = temp_.File("film.gif");
+  ASSERT_NO_FATAL_FAILURE(
+      StartGame({.command = {SNIRKEL_BINARY, "--replay", path, "--headless", "--animation", film},
+                 .awaitWindow = false}));
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  std::error_code missing;
+  while (fs::file_size(film + ".new", missing) < 65536 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(fs::file_size(film + ".new", missing), 65536u) << "nothing written while it plays";
+  ASSERT_EQ(::kill(game_->Pid(), SIGTERM), 0);
+  EXPECT_EQ(game_->WaitExit(kPatience), 128 + SIGTERM);
+  EXPECT_FALSE(fs::exists(film + ".new"));
+  EXPECT_FALSE(fs::exists(film));
+}
+
+// What the command line is told wrongly is said in one short line naming what is wrong.
+TEST_F(CommandLine, SaysWhatIsWrongInOneShortLine) {
+  const std::string replay =
+      std::string(SNIRKEL_SOURCE_DIR) + "/tests/replays/speed4-level3.replay";
+  std::string link = "#replay=";
+  for (int i = 0; i < 2000; ++i) link += "AbC_";
+  std::ofstream(temp_.File("a-file")) << "not a folder";
+  const struct {
+    std::vector<std::string> args;
+    EnvironmentChanges environment;
+    int exitCode;
+    // The first line, with "@" for the test's folder.
+    std::string said;
+  } kCases[] = {
+      {{"--replay", replay, "--headless"},
+       {{"TMPDIR", temp_.File("a-file")}},
+       1,
+       "snirkel: TMPDIR (@/a-file): not a folder"},
+      {{"--replay", replay, "--headless"},
+       {{"TMPDIR", temp_.File("nowhere")}},
+       1,
+       "snirkel: TMPDIR (@/nowhere): no such folder"},
+      {{link, "--headless"},
+       {},
+       2,
+       "snirkel: '#replay=AbC_AbC_AbC_AbC_AbC_AbC_AbC_A...' is no option: give a replay "
+       "beside options as --replay FILE"},
+      {{replay, "--headless"},
+       {},
+       2,
+       "snirkel: '" + replay.substr(0, 37) +
+           "...' is no option: give a replay beside options "
+           "as --replay FILE"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.said);
+    Launch launch{.command = {SNIRKEL_BINARY}, .environment = c.environment, .awaitWindow = false};
+    launch.command.insert(launch.command.end(), c.args.begin(), c.args.end());
+    ASSERT_NO_FATAL_FAILURE(StartGame(launch));
+    EXPECT_EQ(game_->WaitExit(kPatience), c.exitCode);
+    std::string said = c.said;
+    if (const std::size_t at = said.find('@'); at != std::string::npos) {
+      said.replace(at, 1, temp_.File("").substr(0, temp_.File("").size() - 1));
+    }
+    const std::string log = ReadFile(GameLog());
+    EXPECT_EQ(log.substr(0, log.find('\n')), said);
   }
 }
 
