@@ -123,22 +123,26 @@ needs tsan-build
 step tsan-tests ctest --preset tsan
 joined sound
 
-# The Windows program, cross-built with mingw-w64, its unit suite and its window under Wine.
+# The Windows program, cross-built with mingw-w64; its unit suite and its window under Wine
+# run beside the page's build and the package's.
 step windows-build sh -c 'scripts/windows-deps.sh && cmake --preset windows >/dev/null &&
                           cmake --build --preset windows'
 needs windows-build
-step windows-tests sh -c 'ctest --preset windows && ctest --preset wine-window'
+beside windows-tests sh -c 'ctest --preset windows && ctest --preset wine-window'
 
-# The browser page, built with emscripten, then tests/web in the three engines.
+# The browser page, built with emscripten; tests/web plays it in the three engines beside the
+# package's build.
 step web-build sh -c 'cmake --preset web >/dev/null && cmake --build --preset web &&
                       cmake --preset play >/dev/null &&
                       cmake --build --preset play --target snirkel_web_replay'
 needs web-build
-step web-tests sh -c 'cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund &&
-                      npm test'
+beside web-tests sh -c 'cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund &&
+                        npm test'
 
 # The Debian package: built by dpkg-buildpackage, lintian, its files, its program in a window.
 step package ctest --preset package
+joined windows-tests
+joined web-tests
 
 # Every regression replay on the Linux program, the Windows one under Wine and the page: the
 # same line, checkpoint and last picture on each, in one table (all three are built by now).
