@@ -116,7 +116,6 @@ class HostLoop {
   std::optional<std::int64_t> RunDue();
   void Give(const HostEvent& event) { Take(event); }
   bool Ended() const { return ended_ || machine_.NextDue().kind == Due::Kind::kEnded; }
-  bool Paused() const { return paused_; }
 
  private:
   // The pass that real time `nanos` has reached, and the real time of pass `pass`.
