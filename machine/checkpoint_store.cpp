@@ -41,13 +41,24 @@ std::optional<FileFault> CheckpointStore::Call(FileCall call, const HostCall& ho
 
 void CheckpointStore::Write(std::string_view bytes) {
   constexpr FileCall kCall = FileCall::CheckpointWrite;
+  readBack_ = false;
   StopOn(Call(kCall, [&] { return file_.Overwrite(bytes); }), kCall, location::kCheckpointWrite);
+  if (console_ != nullptr && console_->standInFiles != nullptr) {
+    written_.assign(bytes);
+    readBack_ = true;
+  }
 }
 
 const std::string& CheckpointStore::Read() {
   constexpr FileCall kCall = FileCall::CheckpointRead;
   StopOn(Call(kCall, [&] { return file_.Read(kMaxFileBytes, buffer_); }), kCall,
          location::kCheckpointRead);
+  // In the recorded run the file gave back what was written to it. A drive that does not
+  // (a device that keeps nothing, another program writing) fails under the replay, which
+  // is then not to blame for the game going another way.
+  if (readBack_ && written_ != buffer_ && console_->standInFiles != nullptr) {
+    console_->standInFiles->HostFailed();
+  }
   return buffer_;
 }
 
