@@ -20,13 +20,18 @@ namespace snirkel {
 std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxBytes,
                                        std::string& out);
 
+// What a replacement must outlast at every instant: a crash of the machine (the new bytes
+// are on the disk before they take the old ones' place), or only the program's own end,
+// for bytes that can be made again (a replay's checkpoints), which saves the disk's wait.
+enum class Outlast { Crash, Kill };
+
 // Makes the file hold exactly `bytes` in one move: written beside the file its links end
-// in ("<target>.new"), put on the disk and renamed onto it, so that at every instant, a
-// crash or a kill included, it holds the old bytes or the new, and a link stays a link.
-// Nothing is left beside it. What is in its place must be a file one may write: a folder,
-// a pipe or a device there is refused before a byte is written, and so is a read-only file.
-// After a failure the file is as it was.
-std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes);
+// in ("<target>.new") and renamed onto it, so that at every instant it holds the old bytes
+// or the new, and a link stays a link. Nothing is left beside it. What is in its place
+// must be a file one may write: a folder, a pipe or a device there is refused before a
+// byte is written, and so is a read-only file. After a failure the file is as it was.
+std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes,
+                                     Outlast outlast = Outlast::Crash);
 
 // Whether anything but this program can reach a drive's files: the page's drive lives in
 // its own memory, and only the page's own calls change it.
@@ -50,7 +55,7 @@ class HeldFile {
   HeldFile& operator=(const HeldFile&) = delete;
   ~HeldFile() { LetGo(); }
 
-  std::optional<FileFault> Overwrite(std::string_view bytes);
+  std::optional<FileFault> Overwrite(std::string_view bytes, Outlast outlast = Outlast::Crash);
   std::optional<FileFault> Read(std::size_t maxBytes, std::string& out);
 
   // Puts the last write into the file, if it waits. After a failure the file is let go, and

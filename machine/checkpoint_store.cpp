@@ -42,8 +42,13 @@ std::optional<FileFault> CheckpointStore::Call(FileCall call, const HostCall& ho
 void CheckpointStore::Write(std::string_view bytes) {
   constexpr FileCall kCall = FileCall::CheckpointWrite;
   readBack_ = false;
-  StopOn(Call(kCall, [&] { return file_.Overwrite(bytes); }), kCall, location::kCheckpointWrite);
-  if (console_ != nullptr && console_->standInFiles != nullptr) {
+  // A replay's checkpoints are made again by playing it again: they need not wait for the
+  // disk, which would hold a headless replay to the disk's pace.
+  const bool replayed = console_ != nullptr && console_->standInFiles != nullptr;
+  const Outlast outlast = replayed ? Outlast::Kill : Outlast::Crash;
+  StopOn(Call(kCall, [&] { return file_.Overwrite(bytes, outlast); }), kCall,
+         location::kCheckpointWrite);
+  if (replayed) {
     written_.assign(bytes);
     readBack_ = true;
   }

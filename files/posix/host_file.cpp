@@ -272,13 +272,15 @@ int CreateTemporary(const LinkedPlace& temporary, mode_t mode, std::optional<Fil
   }
 }
 
-// The new bytes into the file made beside, and on the disk before it takes the old one's
-// place: a crash then leaves the old file or the new one, never an empty or a torn one.
-std::optional<FileFault> FillTemporary(int fd, std::string_view bytes) {
+// The new bytes into the file made beside, on the disk before it takes the old one's place
+// when it is to outlast a crash: a crash then leaves the old file or the new one, never an
+// empty or a torn one.
+std::optional<FileFault> FillTemporary(int fd, std::string_view bytes, Outlast outlast) {
   FileHandle file(fd);
   if (std::optional<FileFault> fault = WriteOver(file.Get(), bytes, 0)) return fault;
   // A file system that keeps nothing on a disk (EINVAL) has nothing to put there.
-  if (RetryUnlessEnding([&] { return ::fdatasync(file.Get()); }) != 0 && errno != EINVAL) {
+  if (outlast == Outlast::Crash &&
+      RetryUnlessEnding([&] { return ::fdatasync(file.Get()); }) != 0 && errno != EINVAL) {
     return Fault(FileOp::Close, errno);
   }
   if (const int error = file.Close(); error != 0) return Fault(FileOp::Close, error);
@@ -287,7 +289,7 @@ std::optional<FileFault> FillTemporary(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes) {
+std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes, Outlast outlast) {
   if (held_ >= 0) {
     written_.assign(bytes);
     waiting_ = true;
@@ -308,7 +310,7 @@ std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes) {
     return std::nullopt;
   }
   Close();
-  return ReplaceFile(path_, bytes);
+  return ReplaceFile(path_, bytes, outlast);
 }
 
 std::optional<FileFault> HeldFile::Read(std::size_t maxBytes, std::string& out) {
@@ -349,7 +351,8 @@ void HeldFile::Close() {
   waiting_ = false;
 }
 
-std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
+std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes,
+                                     Outlast outlast) {
   mode_t type = 0;
   bool linked = false;
   int linkError = 0;
@@ -372,7 +375,7 @@ std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view b
   const mode_t mode = type != 0 ? type & 0777 : 0644;
   const int fd = CreateTemporary(temporary, mode, fault);
   if (fd < 0) return ForCaller(std::move(fault), path);
-  fault = FillTemporary(fd, bytes);
+  fault = FillTemporary(fd, bytes, outlast);
   if (!fault && ::renameat(temporary.folder, temporary.path.c_str(), target.folder,
                            target.path.c_str()) != 0) {
     fault = Fault(FileOp::Close, errno);

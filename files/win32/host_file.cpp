@@ -102,7 +102,8 @@ namespace {
 // Makes the file beside the one to be replaced hold exactly `bytes`, on the disk: overwritten
 // in place and cut to length, for what a run ended half-way left there. OPEN_ALWAYS creates
 // a missing file and keeps an existing one as it is.
-std::optional<FileFault> FillTemporary(const std::string& path, std::string_view bytes) {
+std::optional<FileFault> FillTemporary(const std::string& path, std::string_view bytes,
+                                       Outlast outlast) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   const std::optional<FileFault> openFault =
       OpenDiskFile(FileOp::OpenWrite, path, GENERIC_WRITE, OPEN_ALWAYS, handle);
@@ -136,7 +137,9 @@ std::optional<FileFault> FillTemporary(const std::string& path, std::string_view
   }
 
   // On the disk before it takes the old one's place: a crash leaves one or the other whole.
-  if (!FlushFileBuffers(file.Get())) return Fault(FileOp::Close, GetLastError());
+  if (outlast == Outlast::Crash && !FlushFileBuffers(file.Get())) {
+    return Fault(FileOp::Close, GetLastError());
+  }
   if (const DWORD error = file.Close(); error != 0) return Fault(FileOp::Close, error);
   return std::nullopt;
 }
@@ -171,8 +174,8 @@ std::optional<FileFault> TargetFault(const std::string& path) {
 }  // namespace
 
 // No Windows host has a drive of its own alone, so nothing is held.
-std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes) {
-  return ReplaceFile(path_, bytes);
+std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes, Outlast outlast) {
+  return ReplaceFile(path_, bytes, outlast);
 }
 
 std::optional<FileFault> HeldFile::Read(std::size_t maxBytes, std::string& out) {
@@ -185,12 +188,14 @@ std::optional<FileFault> HeldFile::Flush() {
 
 void HeldFile::LetGo() {}
 
-std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
+std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes,
+                                     Outlast outlast) {
   if (std::optional<FileFault> fault = TargetFault(path)) return fault;
   const std::string temporary = path + ".new";
-  std::optional<FileFault> fault = FillTemporary(temporary, bytes);
-  if (!fault && !MoveFileExW(WidePath(temporary).c_str(), WidePath(path).c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  std::optional<FileFault> fault = FillTemporary(temporary, bytes, outlast);
+  const DWORD move =
+      MOVEFILE_REPLACE_EXISTING | (outlast == Outlast::Crash ? MOVEFILE_WRITE_THROUGH : DWORD{0});
+  if (!fault && !MoveFileExW(WidePath(temporary).c_str(), WidePath(path).c_str(), move)) {
     fault = Fault(FileOp::Close, GetLastError());
   }
   // What this call opened goes again; whatever was in the way when it could not, stays.
