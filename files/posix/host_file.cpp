@@ -97,7 +97,7 @@ FileFault FaultAt(FileOp op, HostPlace place, const std::string& shown, int erro
   } else if (error == ENAMETOOLONG) {
     fault.obstacle = Obstacle::NameTooLong;
   } else if (error == EACCES && inFolder && op == FileOp::OpenWrite && TypeAt(place) == 0 &&
-             ::faccessat(place.folder, folder.c_str(), W_OK, AT_EACCESS) != 0) {
+             ::faccessat(place.folder, folder.c_str(), W_OK, 0) != 0) {
     // Nothing there and no right to make it: the folder is read-only, whatever its files are.
     fault.obstacle = Obstacle::ReadOnlyFolder;
     fault.obstaclePath = FolderOf(shown);
@@ -364,9 +364,10 @@ std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view b
   // /proc's links to a pipe, which name no file to follow to.
   if (linked && type == 0) type = TypeAt(place);
   if (type != 0 && !S_ISREG(type)) return ForCaller(NoFile(FileOp::OpenWrite, type, path), path);
-  // A read-only file stays as it is, as it would were it written in place.
+  // A read-only file stays as it is, as it would were it written in place. Asked for the
+  // real user, who is the effective one: the program is never set-user-ID.
   const HostPlace at = target.Place();
-  if (type != 0 && ::faccessat(at.folder, at.path, W_OK, AT_EACCESS) != 0) {
+  if (type != 0 && ::faccessat(at.folder, at.path, W_OK, 0) != 0) {
     return ForCaller(FaultAt(FileOp::OpenWrite, at, target.shown, errno), path);
   }
 
