@@ -185,6 +185,11 @@ bool WholeCheckpoint(const std::string& bytes) {
 TEST_F(HostileDrive, KilledAtEachSystemCallOfACheckpointWriteTheFileIsTheOldOrTheNew) {
   const std::string strace = "/usr/bin/strace";
   if (::access(strace.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << strace;
+  // A container may keep ptrace from its processes.
+  if (RunToEnd({strace, "-qq", "-o", "/dev/null", "/bin/true"}, {}, temp_.File("probe.out"),
+               kPatience) != 0) {
+    GTEST_SKIP() << "strace cannot trace here: " << ReadFile(temp_.File("probe.out"));
+  }
   const std::string reference = temp_.File("reference");
   const std::string log = temp_.File("reference.log");
   const std::vector<std::string> game = {SNIRKEL_BINARY, "--replay", kReplay, "--headless",
