@@ -74,7 +74,8 @@ BENCHMARK(BM_FormatAndReadFields);
 
 enum class Cut { kFtruncate, kLseekThenFtruncate, kOpenTruncate };
 
-// open, write, cut, close, open, read, close: no error handling, no parsing.
+// open, write, cut, close, open, read, close: no error handling, no parsing. Overwritten in
+// place, so not whole at every instant: the floor of what the file costs at all.
 void BareCycle(benchmark::State& bench, Cut cut) {
   const BenchFile file;
   const std::string path = file.Path();
@@ -100,6 +101,29 @@ void BareCycle(benchmark::State& bench, Cut cut) {
 BENCHMARK_CAPTURE(BareCycle, ftruncate, Cut::kFtruncate);
 BENCHMARK_CAPTURE(BareCycle, lseek_then_ftruncate, Cut::kLseekThenFtruncate);
 BENCHMARK_CAPTURE(BareCycle, open_truncate, Cut::kOpenTruncate);
+
+// The same bytes whole at every instant, a crash included: made beside, put on the disk,
+// renamed onto the file; then read back. The floor of the checkpoint's own way.
+void BM_BareReplaceCycle(benchmark::State& bench) {
+  const BenchFile file;
+  const std::string path = file.Path();
+  const std::string beside = path + ".new";
+  GameState state = ExampleState();
+  std::string bytes;
+  FormatCheckpoint(state, bytes);
+  char buffer[256];
+  for (auto _ : bench) {
+    int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+    benchmark::DoNotOptimize(::fdatasync(fd));
+    ::close(fd);
+    benchmark::DoNotOptimize(::rename(beside.c_str(), path.c_str()));
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    benchmark::DoNotOptimize(::read(fd, buffer, sizeof(buffer)));
+    ::close(fd);
+  }
+}
+BENCHMARK(BM_BareReplaceCycle);
 
 }  // namespace
 }  // namespace snirkel

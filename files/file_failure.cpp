@@ -89,12 +89,14 @@ struct ObstacleWords {
 
 constexpr ObstacleWords kObstacles[] = {
     {Obstacle::LinkLoop, "a loop of links", "a loop of links"},
+    {Obstacle::NameTooLong, "the name is too long", "the name is too long"},
     {Obstacle::Pipe, "a pipe", "a pipe"},
     {Obstacle::Socket, "a socket", "a socket"},
     {Obstacle::Device, "a device", "a device"},
     {Obstacle::Folder, "a folder, not a file", "a folder in the way"},
     {Obstacle::ClosedFolder, "a folder where no file can be made",
      "a folder where no file can be made"},
+    {Obstacle::ReadOnlyFolder, "a read-only folder", "a read-only folder"},
 };
 
 const char* WordsFor(const FileFault& fault, bool reading) {

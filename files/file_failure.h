@@ -27,12 +27,14 @@ enum class FileFailure : std::uint8_t {
 // What stands where a file was to be, when that, not the call, is what is wrong.
 enum class Obstacle : std::uint8_t {
   None,
-  LinkLoop,  // links that lead round to themselves
+  LinkLoop,     // links that lead round to themselves
+  NameTooLong,  // a name, or the whole path, longer than the host takes
   Pipe,
   Socket,
   Device,
   Folder,
-  ClosedFolder,  // a folder where no file can be made (the system's, as in /proc)
+  ClosedFolder,    // a folder where no file can be made (the system's, as in /proc)
+  ReadOnlyFolder,  // a folder one may not make a file in, though its files may be written
 };
 
 // One failed host call.

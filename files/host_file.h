@@ -12,7 +12,7 @@
 namespace snirkel {
 
 // Every file the program opens may be hostile: it is opened without waiting, refused
-// unless it reads like a file (a pipe, a socket or a terminal in its place does not), and
+// unless it is a file (a pipe, a socket, a terminal or a device in its place is not), and
 // read only up to a bound. An end signal during a call cuts it short: Interrupted.
 
 // The whole file into `out`, whose capacity is kept for the next call. A file longer than
@@ -20,14 +20,18 @@ namespace snirkel {
 std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxBytes,
                                        std::string& out);
 
-// Makes the file hold exactly `bytes`: created when missing, else overwritten in place
-// and cut to length. After a failure it keeps what this call stored, nothing older.
-std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view bytes);
+// What a replacement must outlast at every instant: a crash of the machine (the new bytes
+// are on the disk before they take the old ones' place), or only the program's own end,
+// for bytes that can be made again (a replay's checkpoints), which saves the disk's wait.
+enum class Outlast { Crash, Kill };
 
-// Makes the file hold exactly `bytes` in one move: written beside it ("<path>.new") and
-// put in its place, so no reader ever sees half of it. Nothing is left beside it. What is
-// in its place must be a file: a folder, a pipe or a device there is refused.
-std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes);
+// Makes the file hold exactly `bytes` in one move: written beside the file its links end
+// in ("<target>.new") and renamed onto it, so that at every instant it holds the old bytes
+// or the new, and a link stays a link. Nothing is left beside it. What is in its place
+// must be a file one may write: a folder, a pipe or a device there is refused before a
+// byte is written, and so is a read-only file. After a failure the file is as it was.
+std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes,
+                                     Outlast outlast = Outlast::Crash);
 
 // A file written piece by piece as its bytes are made, then put in its place in one move
 // as ReplaceFile puts it: written beside it ("<path>.new"), through the links to their
@@ -63,14 +67,15 @@ class ReplacingFile {
 // its own memory, and only the page's own calls change it.
 enum class DriveReach { Shared, OursAlone };
 
-// One file written and read back over and over, as OverwriteFile and ReadSmallFile do,
+// One file written and read back over and over, as ReplaceFile and ReadSmallFile do,
 // with what they report. On a drive that is ours alone, once a write has reached it, the
 // file stays open and what the program writes waits in memory until Flush, when the drive
 // is shared, or when the file is let go: nothing but the program's own calls reaches that
 // drive, so a read back gives what the file would hold. That saves the calls through the
-// page's file system that were most of a step's cost there. On a shared drive a call would
+// page's file system that were most of a step's cost there. A held file is written in
+// place: it lives in the page's memory, which a kill takes whole. On a shared drive a call would
 // then miss a file put in its place, so each call opens it. Any failure lets the file go
-// and makes the call again as OverwriteFile or ReadSmallFile, so that it fails as they do.
+// and makes the call again as ReplaceFile or ReadSmallFile, so that it fails as they do.
 // Windows never holds it.
 class HeldFile {
  public:
@@ -80,11 +85,11 @@ class HeldFile {
   HeldFile& operator=(const HeldFile&) = delete;
   ~HeldFile() { LetGo(); }
 
-  std::optional<FileFault> Overwrite(std::string_view bytes);
+  std::optional<FileFault> Overwrite(std::string_view bytes, Outlast outlast = Outlast::Crash);
   std::optional<FileFault> Read(std::size_t maxBytes, std::string& out);
 
   // Puts the last write into the file, if it waits. After a failure the file is let go, and
-  // the next write goes to the path as OverwriteFile does, with what it reports.
+  // the next write goes to the path as ReplaceFile does, with what it reports.
   std::optional<FileFault> Flush();
 
   // The drive is shared from now on: the file gets what waits, is let go, and each call

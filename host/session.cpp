@@ -19,11 +19,12 @@ bool Session::RunUntil(const std::function<bool(const Session&)>& done, std::uin
   return false;
 }
 
-// A closed window or a signal ends the program like EndProgram, from any screen.
+// A closed window or a signal ends the program like EndProgram, from any screen. The error
+// stop's screen left so is still a failure: never reported as success.
 void Session::End(int exitCode) {
   if (routine == Routine::Ended) return;
   console.EndProgram();
-  quitExitCode_ = exitCode;
+  quitExitCode_ = exitCode == 0 && console.ErrorStopped() ? 1 : exitCode;
   routine = Routine::Ended;
 }
 

@@ -41,13 +41,29 @@ std::optional<FileFault> CheckpointStore::Call(FileCall call, const HostCall& ho
 
 void CheckpointStore::Write(std::string_view bytes) {
   constexpr FileCall kCall = FileCall::CheckpointWrite;
-  StopOn(Call(kCall, [&] { return file_.Overwrite(bytes); }), kCall, location::kCheckpointWrite);
+  readBack_ = false;
+  // A replay's checkpoints are made again by playing it again: they need not wait for the
+  // disk, which would hold a headless replay to the disk's pace.
+  const bool replayed = console_ != nullptr && console_->standInFiles != nullptr;
+  const Outlast outlast = replayed ? Outlast::Kill : Outlast::Crash;
+  StopOn(Call(kCall, [&] { return file_.Overwrite(bytes, outlast); }), kCall,
+         location::kCheckpointWrite);
+  if (replayed) {
+    written_.assign(bytes);
+    readBack_ = true;
+  }
 }
 
 const std::string& CheckpointStore::Read() {
   constexpr FileCall kCall = FileCall::CheckpointRead;
   StopOn(Call(kCall, [&] { return file_.Read(kMaxFileBytes, buffer_); }), kCall,
          location::kCheckpointRead);
+  // In the recorded run the file gave back what was written to it. A drive that does not
+  // (a device that keeps nothing, another program writing) fails under the replay, which
+  // is then not to blame for the game going another way.
+  if (readBack_ && written_ != buffer_ && console_->standInFiles != nullptr) {
+    console_->standInFiles->HostFailed();
+  }
   return buffer_;
 }
 

@@ -45,6 +45,9 @@ class CheckpointStore {
   HeldFile file_;
   Console* console_;
   std::string buffer_;
+  // Under stand-in files, what the last write put in the file, to be read back.
+  std::string written_;
+  bool readBack_ = false;
 };
 
 }  // namespace snirkel

@@ -14,6 +14,8 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils
 test_packages+=(python3)
 # A compositor that runs with no screen, for the window tests under Wayland.
 test_packages+=(weston)
+# strace, to end the program at each system call of a checkpoint's write in turn.
+test_packages+=(strace)
 # The sound servers that the sound tests start of their own, and their clients (pactl, parec);
 # WirePlumber will not run without a session bus, so the tests start a dbus-daemon too; and
 # ALSA's plugin that takes an ALSA program's sound to PulseAudio.

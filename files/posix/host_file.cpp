@@ -58,9 +58,9 @@ bool LinkAt(HostPlace place) {
          S_ISLNK(info.st_mode);
 }
 
-// What stands at the place, when it is no file.
-Obstacle ObstacleAt(HostPlace place) {
-  switch (TypeAt(place)) {
+// What a file of this type is in the way as, when it is no file.
+Obstacle ObstacleOf(mode_t type) {
+  switch (type & S_IFMT) {
     case S_IFIFO:
       return Obstacle::Pipe;
     case S_IFSOCK:
@@ -75,6 +75,16 @@ Obstacle ObstacleAt(HostPlace place) {
   }
 }
 
+// What stands at the place, when it is no file.
+Obstacle ObstacleAt(HostPlace place) {
+  return ObstacleOf(TypeAt(place));
+}
+
+// Refused for what it is, before a byte goes to it.
+FileFault NoFile(FileOp op, mode_t type, const std::string& shown) {
+  return {op, FileFailure::AccessRefused, ObstacleOf(type), shown};
+}
+
 // A failed call at `place`, which the user knows as `shown`, with what stood in its way.
 FileFault FaultAt(FileOp op, HostPlace place, const std::string& shown, int error) {
   FileFault fault{op, FailureFromErrno(error)};
@@ -84,6 +94,13 @@ FileFault FaultAt(FileOp op, HostPlace place, const std::string& shown, int erro
   if (error == ENOENT && !inFolder) fault.failure = FileFailure::NoSuchFolder;
   if (error == ELOOP) {
     fault.obstacle = Obstacle::LinkLoop;
+  } else if (error == ENAMETOOLONG) {
+    fault.obstacle = Obstacle::NameTooLong;
+  } else if (error == EACCES && inFolder && op == FileOp::OpenWrite && TypeAt(place) == 0 &&
+             ::faccessat(place.folder, folder.c_str(), W_OK, 0) != 0) {
+    // Nothing there and no right to make it: the folder is read-only, whatever its files are.
+    fault.obstacle = Obstacle::ReadOnlyFolder;
+    fault.obstaclePath = FolderOf(shown);
   } else if (error == ENOENT && inFolder && op == FileOp::OpenWrite && !LinkAt(place)) {
     // The folder is there and the file is not, yet it cannot be made: a folder of the
     // system's, as /proc's are.
@@ -125,19 +142,26 @@ struct LinkedPlace {
 // The file that `path` names once its links are followed: a replacement goes there, so
 // that a link (a config file kept in a dotfiles folder) stays a link. A link to nothing
 // names the file to be made. A relative link stays in the folder the path is found in, an
-// absolute one leaves it. Gives the errno when the chain cannot be followed.
-LinkedPlace LinkTarget(const std::string& path, int& error) {
+// absolute one leaves it. `type` is what stands at the end (0: nothing), `linked` whether
+// a link led there. Gives the errno when the chain cannot be followed.
+LinkedPlace LinkTarget(const std::string& path, mode_t& type, bool& linked, int& error) {
   // As many as the kernel follows before it gives ELOOP.
   constexpr int kMostLinks = 40;
   const HostPlace start = PlaceOf(path);
   LinkedPlace at{start.folder, start.path, path};
+  type = 0;
+  linked = false;
   for (int link = 0; link <= kMostLinks; ++link) {
     struct stat info {};
     if (::fstatat(at.folder, at.path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) error = errno;
       return at;
     }
-    if (!S_ISLNK(info.st_mode)) return at;
+    if (!S_ISLNK(info.st_mode)) {
+      type = info.st_mode;
+      return at;
+    }
+    linked = true;
     std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
     const ssize_t n = ::readlinkat(at.folder, at.path.c_str(), target.data(), target.size());
     if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
@@ -159,15 +183,18 @@ LinkedPlace LinkTarget(const std::string& path, int& error) {
 }  // namespace
 
 // Opened without waiting: a pipe opens at once (or not at all) instead of waiting for its
-// other end, and a terminal never becomes the controlling one. pread and lseek refuse, with
-// ESPIPE, whatever is not read like a file (a pipe, a socket,
-// a terminal), at no cost on the path every step takes.
+// other end, and a terminal never becomes the controlling one. Whatever is no file (a
+// pipe, a socket, a terminal, a device that would read without end) is refused before a
+// byte is read.
 std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxBytes,
                                        std::string& out) {
   constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   const HostPlace place = PlaceOf(path);
   FileHandle file(RetryUnlessEnding([&] { return ::openat(place.folder, place.path, kFlags); }));
   if (file.Get() < 0) return ForCaller(FaultAt(FileOp::OpenRead, place, path, errno), path);
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0) return Fault(FileOp::OpenRead, errno);
+  if (!S_ISREG(info.st_mode)) return ForCaller(NoFile(FileOp::OpenRead, info.st_mode, path), path);
 
   const std::optional<FileFault> readFault = ReadBounded(
       maxBytes, out, [&](char* data, std::size_t size, std::size_t at, FileFault& fault) {
@@ -218,26 +245,51 @@ std::optional<FileFault> WriteOver(int fd, std::string_view bytes, off_t end = -
   return std::nullopt;
 }
 
-// `shown` is the path the user knows the place by.
-std::optional<FileFault> OverwriteAt(HostPlace place, const std::string& shown,
-                                     std::string_view bytes) {
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  FileHandle file(
-      RetryUnlessEnding([&] { return ::openat(place.folder, place.path, kFlags, 0644); }));
-  if (file.Get() < 0) return FaultAt(FileOp::OpenWrite, place, shown, errno);
+// Makes the new file beside the one it replaces, `mode` as that one's. Only a file or a
+// link another run left there when it was ended half-way goes: anything else in the way
+// stays and is named.
+int CreateTemporary(const LinkedPlace& temporary, mode_t mode, std::optional<FileFault>& fault) {
+  // Never through a link, nor into a file that is there: always a new one of our own.
+  constexpr int kFlags =
+      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const HostPlace place = temporary.Place();
+  for (int attempt = 0;; ++attempt) {
+    const int fd =
+        RetryUnlessEnding([&] { return ::openat(place.folder, place.path, kFlags, mode); });
+    if (fd >= 0) return fd;
+    const int error = errno;
+    struct stat info {};
+    if (error != EEXIST || attempt > 0 ||
+        ::fstatat(place.folder, place.path, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      fault = FaultAt(FileOp::OpenWrite, place, temporary.shown, error);
+      return -1;
+    }
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+      fault = NoFile(FileOp::OpenWrite, info.st_mode, temporary.shown);
+      return -1;
+    }
+    ::unlinkat(place.folder, place.path, 0);
+  }
+}
 
-  if (std::optional<FileFault> fault = WriteOver(file.Get(), bytes)) return fault;
+// The new bytes into the file made beside, on the disk before it takes the old one's place
+// when it is to outlast a crash: a crash then leaves the old file or the new one, never an
+// empty or a torn one.
+std::optional<FileFault> FillTemporary(int fd, std::string_view bytes, Outlast outlast) {
+  FileHandle file(fd);
+  if (std::optional<FileFault> fault = WriteOver(file.Get(), bytes, 0)) return fault;
+  // A file system that keeps nothing on a disk (EINVAL) has nothing to put there.
+  if (outlast == Outlast::Crash &&
+      RetryUnlessEnding([&] { return ::fdatasync(file.Get()); }) != 0 && errno != EINVAL) {
+    return Fault(FileOp::Close, errno);
+  }
   if (const int error = file.Close(); error != 0) return Fault(FileOp::Close, error);
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view bytes) {
-  return ForCaller(OverwriteAt(PlaceOf(path), path, bytes), path);
-}
-
-std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes) {
+std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes, Outlast outlast) {
   if (held_ >= 0) {
     written_.assign(bytes);
     waiting_ = true;
@@ -258,7 +310,7 @@ std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes) {
     return std::nullopt;
   }
   Close();
-  return OverwriteFile(path_, bytes);
+  return ReplaceFile(path_, bytes, outlast);
 }
 
 std::optional<FileFault> HeldFile::Read(std::size_t maxBytes, std::string& out) {
@@ -299,28 +351,38 @@ void HeldFile::Close() {
   waiting_ = false;
 }
 
-std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
-  // A rename takes the place of a pipe or a device as readily as of a file; only a file, or
-  // nothing, is replaced. Asked through the links, so a link to a device is refused too
-  // (and /proc's links to a pipe, which name no file to follow to).
-  const HostPlace place = PlaceOf(path);
-  const mode_t type = TypeAt(place);
-  if (type != 0 && type != S_IFREG) {
-    return FileFault{FileOp::OpenWrite, FileFailure::AccessRefused, ObstacleAt(place)};
-  }
+std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes,
+                                     Outlast outlast) {
+  mode_t type = 0;
+  bool linked = false;
   int linkError = 0;
-  const LinkedPlace target = LinkTarget(path, linkError);
+  const LinkedPlace target = LinkTarget(path, type, linked, linkError);
+  const HostPlace place = PlaceOf(path);
   if (linkError != 0) return ForCaller(FaultAt(FileOp::OpenWrite, place, path, linkError), path);
+  // A rename takes the place of a pipe or a device as readily as of a file; only a file, or
+  // nothing, is replaced. A link is asked through as the system follows it too, for
+  // /proc's links to a pipe, which name no file to follow to.
+  if (linked && type == 0) type = TypeAt(place);
+  if (type != 0 && !S_ISREG(type)) return ForCaller(NoFile(FileOp::OpenWrite, type, path), path);
+  // A read-only file stays as it is, as it would were it written in place. Asked for the
+  // real user, who is the effective one: the program is never set-user-ID.
+  const HostPlace at = target.Place();
+  if (type != 0 && ::faccessat(at.folder, at.path, W_OK, 0) != 0) {
+    return ForCaller(FaultAt(FileOp::OpenWrite, at, target.shown, errno), path);
+  }
+
   const LinkedPlace temporary{target.folder, target.path + ".new", target.shown + ".new"};
-  std::optional<FileFault> fault = OverwriteAt(temporary.Place(), temporary.shown, bytes);
+  std::optional<FileFault> fault;
+  const mode_t mode = type != 0 ? type & 0777 : 0644;
+  const int fd = CreateTemporary(temporary, mode, fault);
+  if (fd < 0) return ForCaller(std::move(fault), path);
+  fault = FillTemporary(fd, bytes, outlast);
   if (!fault && ::renameat(temporary.folder, temporary.path.c_str(), target.folder,
                            target.path.c_str()) != 0) {
     fault = Fault(FileOp::Close, errno);
   }
-  // What this call opened goes again; whatever was in the way when it could not, stays.
-  if (fault && fault->op != FileOp::OpenWrite) {
-    ::unlinkat(temporary.folder, temporary.path.c_str(), 0);
-  }
+  // The file made beside goes again; the old one is as it was.
+  if (fault) ::unlinkat(temporary.folder, temporary.path.c_str(), 0);
   return ForCaller(std::move(fault), path);
 }
 

@@ -38,7 +38,15 @@ class FileHandle {
 };
 
 std::optional<FileFault> Fault(FileOp op, DWORD error) {
-  return FileFault{op, FailureFromWin32Error(error)};
+  FileFault fault{op, FailureFromWin32Error(error)};
+  if (error == ERROR_FILENAME_EXCED_RANGE) fault.obstacle = Obstacle::NameTooLong;
+  if (error == ERROR_CANT_RESOLVE_FILENAME) fault.obstacle = Obstacle::LinkLoop;
+  return fault;
+}
+
+// What a handle of this type is in the way as, when it is no file on a disk.
+Obstacle ObstacleOf(DWORD type) {
+  return type == FILE_TYPE_PIPE ? Obstacle::Pipe : Obstacle::Device;
 }
 
 // Opens `path` as a file on a disk: a device, a pipe or a console in its place is refused.
@@ -53,7 +61,9 @@ std::optional<FileFault> OpenDiskFile(FileOp op, const std::string& path, DWORD 
   out = CreateFileW(wide.c_str(), access, kShare, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                     nullptr);
   if (out == INVALID_HANDLE_VALUE) return Fault(op, GetLastError());
-  if (GetFileType(out) != FILE_TYPE_DISK) return FileFault{op, FileFailure::AccessRefused};
+  if (const DWORD type = GetFileType(out); type != FILE_TYPE_DISK) {
+    return FileFault{op, FileFailure::AccessRefused, ObstacleOf(type)};
+  }
   return std::nullopt;
 }
 
@@ -87,9 +97,13 @@ std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxB
   return std::nullopt;
 }
 
-std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view bytes) {
-  // Overwritten in place and cut to length, as on every host: OPEN_ALWAYS creates a
-  // missing file and keeps an existing one as it is.
+namespace {
+
+// Makes the file beside the one to be replaced hold exactly `bytes`, on the disk: overwritten
+// in place and cut to length, for what a run ended half-way left there. OPEN_ALWAYS creates
+// a missing file and keeps an existing one as it is.
+std::optional<FileFault> FillTemporary(const std::string& path, std::string_view bytes,
+                                       Outlast outlast) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   const std::optional<FileFault> openFault =
       OpenDiskFile(FileOp::OpenWrite, path, GENERIC_WRITE, OPEN_ALWAYS, handle);
@@ -122,13 +136,46 @@ std::optional<FileFault> OverwriteFile(const std::string& path, std::string_view
     return Fault(FileOp::Write, GetLastError());
   }
 
+  // On the disk before it takes the old one's place: a crash leaves one or the other whole.
+  if (outlast == Outlast::Crash && !FlushFileBuffers(file.Get())) {
+    return Fault(FileOp::Close, GetLastError());
+  }
   if (const DWORD error = file.Close(); error != 0) return Fault(FileOp::Close, error);
   return std::nullopt;
 }
 
+// What stands at `path` keeps the new bytes out: a folder, a device, a pipe or a read-only
+// file, found before a byte is written. Nothing there is no fault: the file is made.
+std::optional<FileFault> TargetFault(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  if (wide.empty()) return FileFault{FileOp::OpenWrite, FileFailure::NoSuchFolder};
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? std::nullopt : Fault(FileOp::OpenWrite, error);
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return FileFault{FileOp::OpenWrite, FileFailure::AccessRefused, Obstacle::Folder};
+  }
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return FileFault{FileOp::OpenWrite, FileFailure::AccessRefused};
+  }
+  // Opened for nothing but its type: a device's name (NUL, COM1) or a link to one is no file.
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  FileHandle file(CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Open()) return Fault(FileOp::OpenWrite, GetLastError());
+  if (const DWORD type = GetFileType(file.Get()); type != FILE_TYPE_DISK) {
+    return FileFault{FileOp::OpenWrite, FileFailure::AccessRefused, ObstacleOf(type)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 // No Windows host has a drive of its own alone, so nothing is held.
-std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes) {
-  return OverwriteFile(path_, bytes);
+std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes, Outlast outlast) {
+  return ReplaceFile(path_, bytes, outlast);
 }
 
 std::optional<FileFault> HeldFile::Read(std::size_t maxBytes, std::string& out) {
@@ -141,11 +188,14 @@ std::optional<FileFault> HeldFile::Flush() {
 
 void HeldFile::LetGo() {}
 
-std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes) {
+std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes,
+                                     Outlast outlast) {
+  if (std::optional<FileFault> fault = TargetFault(path)) return fault;
   const std::string temporary = path + ".new";
-  std::optional<FileFault> fault = OverwriteFile(temporary, bytes);
-  if (!fault && !MoveFileExW(WidePath(temporary).c_str(), WidePath(path).c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  std::optional<FileFault> fault = FillTemporary(temporary, bytes, outlast);
+  const DWORD move =
+      MOVEFILE_REPLACE_EXISTING | (outlast == Outlast::Crash ? MOVEFILE_WRITE_THROUGH : DWORD{0});
+  if (!fault && !MoveFileExW(WidePath(temporary).c_str(), WidePath(path).c_str(), move)) {
     fault = Fault(FileOp::Close, GetLastError());
   }
   // What this call opened goes again; whatever was in the way when it could not, stays.

@@ -62,7 +62,7 @@ std::optional<WindowPlace> LoadWindowPlace(const std::string& stateFolder) {
 bool SaveWindowPlace(const std::string& stateFolder, const WindowPlace& place, std::string& error) {
   const std::string path = stateFolder + kFileName;
   if (const std::optional<FileFault> fault = ReplaceFile(path, FormatWindowPlace(place))) {
-    error = path + ": " + FileFailureMessage(*fault);
+    error = path + ": " + FileFailureWords(*fault);
     return false;
   }
   return true;

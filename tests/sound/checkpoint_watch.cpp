@@ -72,7 +72,9 @@ CheckpointWatch::CheckpointWatch(const std::string& file) : file_(file) {
   inotify_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (inotify_ < 0 || ::pipe2(wake_, O_CLOEXEC) != 0) return;
   const std::string folder = std::filesystem::path(file).parent_path().string();
-  watch_ = ::inotify_add_watch(inotify_, folder.c_str(), IN_CLOSE_WRITE);
+  // The file is written beside and renamed onto its name (moved to); a file written in
+  // place is closed after writing.
+  watch_ = ::inotify_add_watch(inotify_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
   if (watch_ < 0) return;
   reader_ = std::thread([this] { Read(); });
 }

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/golden.h"
 #include "tests/support/picture.h"
 #include "tests/support/scenario.h"
@@ -41,7 +43,8 @@ TEST(ErrorStop, HostFaultsDuringPlay) {
     std::function<void(const fs::path& windows)> fault;
     const char* message;
     const char* golden;
-    bool needsFullDevice = false;
+    // The next step played on a disk with no room left.
+    bool full = false;
   };
   const Case cases[] = {
       {"the folder removed while the game runs", [](const fs::path& w) { fs::remove_all(w); },
@@ -52,17 +55,10 @@ TEST(ErrorStop, HostFaultsDuringPlay) {
          fs::create_directory(w / "Stack.Dat");
        },
        "Path/File access error", "access-error"},
-      {"the file a link to a full device",
-       [](const fs::path& w) {
-         fs::remove(w / "Stack.Dat");
-         fs::create_symlink("/dev/full", w / "Stack.Dat");
-       },
-       "Disk full", "disk-full", true},
+      {"the disk full", [](const fs::path&) {}, "Disk full", "disk-full", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Windows has no device that is always full.
-    if (c.needsFullDevice && !fs::exists("/dev/full")) continue;
     TempDir dir;
     const fs::path windows = dir.path() / "Windows";
     fs::create_directory(windows);
@@ -74,8 +70,17 @@ TEST(ErrorStop, HostFaultsDuringPlay) {
     const std::string before = FileBytes((windows / "Stack.Dat").string());
     ASSERT_FALSE(before.empty());
     c.fault(windows);
-    ASSERT_TRUE(game.session.RunUntil(
-        [](const Session& s) { return s.routine == Routine::ErrorPause; }, 100'000));
+    {
+      // Windows has no limit on a file's size to make a full disk with.
+      std::optional<FullDisk> full;
+      if (c.full && !full.emplace().Available()) continue;
+      ASSERT_TRUE(game.session.RunUntil(
+          [](const Session& s) { return s.routine == Routine::ErrorPause; }, 100'000));
+    }
+    // The last checkpoint whole, not the part of the next that found room.
+    if (c.full) {
+      EXPECT_EQ(FileBytes((windows / "Stack.Dat").string()), before);
+    }
     const std::string line = std::string(c.message) + " in module SNIRKEL  at address 0D2E:1F42";
     ExpectStopLines(game.screen(), c.golden, static_cast<int>(line.size()));
     ASSERT_EQ(game.host.errors.size(), 1u);

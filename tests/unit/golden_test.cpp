@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "tests/support/full_disk.h"
 #include "tests/support/scenario.h"
 
 namespace snirkel::testing {
@@ -60,26 +62,25 @@ TEST(Golden, ErrorStopsAtTheFirstStep) {
     std::string golden;
     // Done to the drive's Windows folder before the game starts.
     std::function<void(const fs::path& windows)> fault;
-    bool needsFullDevice = false;
+    // Played on a disk with no room left.
+    bool full = false;
   } kCases[] = {
       {"path-not-found", [](const fs::path&) {}},
       {"access-error", [](const fs::path& w) { fs::create_directories(w / "Stack.Dat"); }},
-      {"disk-full",
-       [](const fs::path& w) {
-         fs::create_directory(w);
-         fs::create_symlink("/dev/full", w / "Stack.Dat");
-       },
-       true},
+      {"disk-full", [](const fs::path& w) { fs::create_directory(w); }, true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.golden);
-    if (c.needsFullDevice && !fs::exists("/dev/full")) continue;
     TempDir dir;
     c.fault(dir.path() / "Windows");
     HeadlessGame game((dir.path() / "Windows" / "Stack.Dat").string());
     for (KeyText key : {keys::kEnter, keys::Char('5'), keys::kEnter, keys::kDown}) game.Press(key);
-    ASSERT_TRUE(game.session.RunUntil(
-        [](const Session& s) { return s.routine == Routine::ErrorPause; }, 1'000'000));
+    {
+      std::optional<FullDisk> full;
+      if (c.full && !full.emplace().Available()) continue;
+      ASSERT_TRUE(game.session.RunUntil(
+          [](const Session& s) { return s.routine == Routine::ErrorPause; }, 1'000'000));
+    }
     EXPECT_EQ(CheckGolden(c.golden, game.screen()), "");
   }
 }

@@ -27,13 +27,15 @@ using AbuseWindow = WindowTest;
 // How long a disturbance lasts: three steps at speed 5.
 constexpr std::chrono::milliseconds kStepsAway{300};
 
-TEST_F(AbuseWindow, ClosingTheWindowOnEveryScreenEndsWithCodeZeroAndLeavesNothing) {
+// The error stop's screen closed is still the failure it shows: code 1, as a key gives.
+TEST_F(AbuseWindow, ClosingTheWindowOnEveryScreenEndsItsWayAndLeavesNothing) {
   ASSERT_NO_FATAL_FAILURE(StartDisplay());
   // The win screen waits for Enter like the game-over screen, and a closed window ends
   // every wait the same way; reaching it here would take a whole game of play.
   const struct {
     const char* screen;
     std::function<void()> reach;
+    int exitCode = 0;
   } cases[] = {
       {"title", [&] { ASSERT_TRUE(Shows(Golden("title"))); }},
       {"speed menu",
@@ -71,13 +73,14 @@ TEST_F(AbuseWindow, ClosingTheWindowOnEveryScreenEndsWithCodeZeroAndLeavesNothin
            return ReadFile(GameLog()).find("Path not found") == std::string::npos ? "no error stop"
                                                                                   : "";
          }));
-       }},
+       },
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.screen);
     ASSERT_NO_FATAL_FAILURE(StartGame());
     ASSERT_NO_FATAL_FAILURE(c.reach());
-    EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
+    EXPECT_EQ(CloseGame(), c.exitCode) << ReadFile(GameLog());
     EXPECT_FALSE(game_->EndedBySignal());
     EXPECT_TRUE(LeftNothingBehind());
   }

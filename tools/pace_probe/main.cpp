@@ -132,7 +132,8 @@ class WriteWatch {
  public:
   explicit WriteWatch(const std::string& folder) {
     fd_ = inotify_init1(IN_CLOEXEC);
-    inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE);
+    // Written beside and renamed onto its name.
+    inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
     thread_ = std::thread([this] { Run(); });
   }
   ~WriteWatch() {

@@ -8,22 +8,28 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/end_signal.h"
 #include "files/file_failure.h"
 #include "files/posix/errno_failure.h"
 #include "files/posix/retry.h"
+#include "host/headless/headless_host.h"
+#include "machine/console.h"
+#include "machine/input_watch.h"
 #include "machine/service_stop.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -132,8 +138,6 @@ TEST(CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
   const TempDir dir;
   Put(dir.File("plain"), "x");
   ::mkdir(dir.File("Stack.Dat").c_str(), 0755);
-  ASSERT_EQ(::symlink("/dev/full", dir.File("full").c_str()), 0);
-  ASSERT_EQ(::symlink("/dev/zero", dir.File("zero").c_str()), 0);
   ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
   const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
@@ -159,13 +163,11 @@ TEST(CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
        "Path/File access error"},
       {"a folder named like the file, read", kRead, dir.File("Stack.Dat"),
        "Path/File access error"},
-      {"the file is /dev/full", kWrite, dir.File("full"), "Disk full"},
       // Nothing may wait for the other end of a pipe, nor read without end.
       {"a pipe, write", kWrite, dir.File("fifo"), "Path/File access error"},
       {"a pipe, read", kRead, dir.File("fifo"), "Path/File access error"},
       {"a socket, write", kWrite, dir.File("socket"), "Path/File access error"},
       {"a socket, read", kRead, dir.File("socket"), "Path/File access error"},
-      {"the file is /dev/zero", kRead, dir.File("zero"), "Device I/O error"},
       {"far longer than the game writes", kRead, dir.File("long"), "Device I/O error"},
   };
   for (const DriveReach reach : kReaches)
@@ -203,6 +205,121 @@ TEST(CheckpointStoreTest, APipeWithAReaderGetsNothing) {
   ::close(reader);
 }
 
+// A device in the file's place, or a link to one, is refused for what it is before a byte
+// goes to it or comes from it: the game's own stop, never the device's answer ("Disk full"
+// from /dev/full, nothing kept by /dev/null, no end to /dev/zero, a disk overwritten).
+TEST(CheckpointStoreTest, ADeviceIsRefusedBeforeAnyByteGoesToIt) {
+  const TempDir dir;
+  struct Case {
+    const char* name;
+    std::string target;  // the device the file is a link to
+  };
+  std::vector<Case> cases = {
+      {"/dev/null", "/dev/null"}, {"/dev/zero", "/dev/zero"}, {"/dev/full", "/dev/full"}};
+  // A block device of a loop that is not set up: were it opened, it would say "not ready".
+  if (::mknod(dir.File("block").c_str(), S_IFBLK | 0600, makedev(7, 250)) == 0) {
+    cases.push_back({"a block device", dir.File("block")});
+  }
+  for (const DriveReach reach : kReaches)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(NameOf(reach) + ": a link to " + c.name);
+      const std::string path = dir.File("Stack.Dat");
+      ::unlink(path.c_str());
+      ASSERT_EQ(::symlink(c.target.c_str(), path.c_str()), 0);
+      CheckpointStore store(path, nullptr, reach);
+      EXPECT_EQ(StopOf([&] { store.Write(kFile); }).message, "Path/File access error");
+      EXPECT_EQ(StopOf([&] { store.Read(); }).message, "Path/File access error");
+      struct stat info {};
+      ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+      EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
+      EXPECT_FALSE(std::filesystem::exists(path + ".new")) << "left beside it";
+    }
+}
+
+// A link to a file is written through: the file it ends in gets the bytes, the link stays.
+TEST(CheckpointStoreTest, ALinkToAFileIsWrittenThroughAndStaysALink) {
+  for (const DriveReach reach : kReaches) {
+    SCOPED_TRACE(NameOf(reach));
+    const TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("kept").c_str(), 0755), 0);
+    const std::string target = dir.File("kept/Stack.Dat");
+    Put(target, std::string(100, 'o'));
+    const std::string path = dir.File("Stack.Dat");
+    ASSERT_EQ(::symlink("kept/Stack.Dat", path.c_str()), 0);
+    CheckpointStore store(path, nullptr, reach);
+    store.Write(kFile);
+    EXPECT_EQ(store.Read(), kFile);
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(FileBytes(target), kFile);
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_FALSE(std::filesystem::exists(target + ".new"));
+  }
+}
+
+// What a write ended half-way leaves beside the file (its new bytes, in part) is no hindrance
+// to the next, which goes on as if nothing were there; only something else in that place,
+// which no run of ours made, stops it, and stays.
+TEST(CheckpointStoreTest, WhatAWriteEndedHalfWayLeftBesideIsNoHindrance) {
+  const struct {
+    const char* name;
+    std::function<void(const TempDir&, const std::string& beside)> leave;
+    const char* message;  // of the stop, or empty
+  } kCases[] = {
+      {"a part of the new bytes",
+       [](const TempDir&, const std::string& beside) { Put(beside, "12,20,2"); }, ""},
+      {"more than a whole file",
+       [](const TempDir&, const std::string& beside) { Put(beside, std::string(5000, 'x')); }, ""},
+      {"a link to another file",
+       [](const TempDir& dir, const std::string& beside) {
+         ::symlink(dir.File("other").c_str(), beside.c_str());
+       },
+       ""},
+      {"a folder", [](const TempDir&, const std::string& beside) { ::mkdir(beside.c_str(), 0755); },
+       "Path/File access error"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const std::string path = dir.File("Stack.Dat");
+    const std::string beside = path + ".new";
+    Put(path, std::string(100, 'o'));
+    Put(dir.File("other"), "someone else's");
+    c.leave(dir, beside);
+    CheckpointStore store(path);
+    EXPECT_EQ(StopOf([&] { store.Write(kFile); }).message, c.message);
+    EXPECT_EQ(FileBytes(path), *c.message == '\0' ? std::string(kFile) : std::string(100, 'o'));
+    EXPECT_EQ(FileBytes(dir.File("other")), "someone else's");
+    if (*c.message == '\0') {
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(beside)));
+    }
+  }
+}
+
+// Under a replay, a file that does not give back what was written to it is the drive's
+// failure, not the replay's: the game would go another way than the recorded run did.
+TEST(CheckpointStoreTest, UnderAReplayAReadThatDiffersFromTheWriteIsTheDrivesFailure) {
+  struct Files final : StandInFiles {
+    std::optional<FileFault> Fault(std::uint64_t, FileCall) override { return std::nullopt; }
+    void HostFailed() override { failed = true; }
+    bool failed = false;
+  };
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed between" : "as written");
+    const TempDir dir;
+    HeadlessHost host;
+    Console console(host);
+    Files files;
+    console.standInFiles = &files;
+    CheckpointStore store(dir.File("Stack.Dat"), &console);
+    store.Write(kFile);
+    if (changed) Put(dir.File("Stack.Dat"), "someone else's");
+    store.Read();
+    EXPECT_EQ(files.failed, changed);
+  }
+}
+
 // A signal that ends the program cuts a host call short; any other is waited out.
 TEST(CheckpointStoreTest, OnlyAnEndSignalStopsTheRetries) {
   const std::string result = InChild([] {
@@ -238,19 +355,22 @@ TEST(CheckpointStoreTest, NoFreeFileHandleIsTooManyFiles) {
 }
 
 // A file size limit stops the write partway, as a full disk does: the write on a shared
-// drive, the flush of a held file. A file held open is let go by the failure: the next
-// write, with room again, goes to the file now at the path.
-TEST(CheckpointStoreTest, DiskFullLeavesTheFileAsFarAsItWasWritten) {
+// drive, which leaves the old file whole and nothing beside it; the flush of a held file
+// (the page's, in its memory), which leaves it as far as it was written. A file held open
+// is let go by the failure: the next write, with room again, goes to the file now at the
+// path.
+TEST(CheckpointStoreTest, DiskFullLeavesTheOldFileOrAHeldOneAsFarAsItWasWritten) {
   for (const DriveReach reach : kReaches) {
     SCOPED_TRACE(NameOf(reach));
     const TempDir dir;
     const std::string path = dir.File("Stack.Dat");
     const std::string other = dir.File("other");
     constexpr rlim_t kRoom = 30;
+    const std::string old(100, 'o');
     const std::string message = InChild([&] {
       ::signal(SIGXFSZ, SIG_IGN);
       CheckpointStore store(path, nullptr, reach);
-      store.Write(std::string(100, 'o'));  // older and longer contents, held if it may be
+      store.Write(old);  // older and longer contents, held if it may be
       rlimit limit{kRoom, RLIM_INFINITY};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
       std::string result = StopOf([&] { store.Write(kFile); }).message;
@@ -259,6 +379,7 @@ TEST(CheckpointStoreTest, DiskFullLeavesTheFileAsFarAsItWasWritten) {
         result = fault ? FileFailureMessage(*fault) : "flushed";
       }
       result += "; " + FileBytes(path);
+      if (std::filesystem::exists(path + ".new")) result += "; left beside it";
       limit.rlim_cur = RLIM_INFINITY;
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
       Put(other, "put in its place");
@@ -266,7 +387,9 @@ TEST(CheckpointStoreTest, DiskFullLeavesTheFileAsFarAsItWasWritten) {
       store.Write(kFile);
       return result;
     });
-    EXPECT_EQ(message, "Disk full; " + std::string(kFile.substr(0, kRoom)));
+    EXPECT_EQ(
+        message,
+        "Disk full; " + (reach == DriveReach::Shared ? old : std::string(kFile.substr(0, kRoom))));
     EXPECT_EQ(FileBytes(path), kFile);
   }
 }

@@ -2,10 +2,12 @@
 // link to something that is no file is refused, and a loop of links fails without a trace.
 #include "files/host_file.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -100,6 +102,11 @@ TEST(FileFailureWords, NameWhatIsInTheWay) {
     std::string path;
     std::string said;
   };
+  const auto repeated = [](const std::string& part, int times) {
+    std::string whole;
+    for (int i = 0; i < times; ++i) whole += part;
+    return whole;
+  };
   const auto socketAt = [](const fs::path& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -137,6 +144,12 @@ TEST(FileFailureWords, NameWhatIsInTheWay) {
       {"a device replaced", [](const fs::path&) {}, false, "/dev/null", "a device"},
       {"a file of the system's", [](const fs::path&) {}, false, "/proc/self/status",
        "/proc/self: a folder where no file can be made"},
+      {"a name too long read", [](const fs::path&) {}, true, "@/" + std::string(300, 'n'),
+       "the name is too long"},
+      {"a name too long replaced", [](const fs::path&) {}, false, "@/" + std::string(300, 'n'),
+       "the name is too long"},
+      {"a path too long replaced", [](const fs::path&) {}, false, "@/" + repeated("d/", 2100) + "y",
+       "the name is too long"},
       // What had its words before keeps them.
       {"nothing there", [](const fs::path&) {}, true, "@/none", "no such file"},
       {"no folder there", [](const fs::path&) {}, false, "@/none/y.png", "no such folder"},
@@ -156,6 +169,44 @@ TEST(FileFailureWords, NameWhatIsInTheWay) {
     ASSERT_TRUE(fault) << c.what;
     EXPECT_EQ(FileFailureWords(*fault), expand(c.said)) << c.what;
   }
+}
+
+// A folder one may not make a file in, with a file in it one may write: the folder is what
+// is in the way. Run without the rights that would pass it by (root's).
+TEST(FileFailureWords, NameTheReadOnlyFolder) {
+  const TempDir temp;
+  const fs::path folder = temp.path() / "read-only";
+  fs::create_directory(folder);
+  std::ofstream(folder / "window.conf") << "old";
+  fs::permissions(temp.path(), fs::perms(0755));
+  fs::permissions(folder / "window.conf", fs::perms(0666));
+  fs::permissions(folder, fs::perms(0555));
+  int result[2];
+  ASSERT_EQ(::pipe(result), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(result[0]);
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      ::_exit(2);
+    }
+    const std::optional<FileFault> fault = ReplaceFile((folder / "window.conf").string(), "new");
+    const std::string said = fault ? FileFailureWords(*fault) : "replaced";
+    [[maybe_unused]] const ssize_t n = ::write(result[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  std::string said;
+  char chunk[256];
+  for (ssize_t n; (n = ::read(result[0], chunk, sizeof chunk)) > 0;) said.append(chunk, n);
+  ::close(result[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  fs::permissions(folder, fs::perms(0755));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no unprivileged user to be";
+  EXPECT_EQ(said, folder.string() + ": a read-only folder");
+  EXPECT_EQ(Read(folder / "window.conf"), "old");
 }
 
 }  // namespace

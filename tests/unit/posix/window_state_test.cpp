@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -86,10 +87,45 @@ TEST(WindowPlaceFile, HostileFilesAreRefusedWithoutWaiting) {
   std::filesystem::remove(folder + "/window.conf");
   std::filesystem::create_symlink("/dev/zero", folder + "/window.conf");
   EXPECT_EQ(LoadWindowPlace(folder), std::nullopt);
-  ASSERT_EQ(::mkfifo((folder + "/window.conf.new").c_str(), 0644), 0);
-  std::string error;
-  EXPECT_FALSE(SaveWindowPlace(folder, {2, 10, 20}, error));
-  EXPECT_NE(error.find("Path/File access error"), std::string::npos) << error;
+  ::alarm(0);
+}
+
+// The place that cannot be saved is said in one line naming what is in the way.
+TEST(WindowPlaceFile, WhatKeepsThePlaceFromBeingSavedIsNamed) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& folder)> lay;
+    std::string said;  // after "FOLDER/window.conf: "; "@" is the folder
+  } kCases[] = {
+      {"a loop of links",
+       [](const std::string& folder) {
+         std::filesystem::create_symlink("other", folder + "/window.conf");
+         std::filesystem::create_symlink("window.conf", folder + "/other");
+       },
+       "a loop of links"},
+      {"a link to a device",
+       [](const std::string& folder) {
+         std::filesystem::create_symlink("/dev/zero", folder + "/window.conf");
+       },
+       "a device"},
+      {"a pipe beside it",
+       [](const std::string& folder) {
+         ASSERT_EQ(::mkfifo((folder + "/window.conf.new").c_str(), 0644), 0);
+       },
+       "@/window.conf.new: a pipe"},
+  };
+  ::alarm(10);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir temp;
+    const std::string folder = temp.path().string();
+    c.lay(folder);
+    std::string error;
+    EXPECT_FALSE(SaveWindowPlace(folder, {2, 10, 20}, error));
+    std::string said = c.said;
+    if (said[0] == '@') said.replace(0, 1, folder);
+    EXPECT_EQ(error, folder + "/window.conf: " + said);
+  }
   ::alarm(0);
 }
 

@@ -87,6 +87,8 @@ TEST(Win32CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
   CreateDirectoryW(WideFromUtf8(dir.File("Stack.Dat")).c_str(), nullptr);
   Put(dir.File("long"), std::string(4097, '1'));
   Put(dir.File("held"), kFile);
+  Put(dir.File("read-only"), kFile);
+  SetFileAttributesW(WideFromUtf8(dir.File("read-only")).c_str(), FILE_ATTRIBUTE_READONLY);
   // Another program holding the file without sharing it.
   const HANDLE held = CreateFileW(WideFromUtf8(dir.File("held")).c_str(), GENERIC_READ, 0, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -110,6 +112,9 @@ TEST(Win32CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
       {"held by another, read", kRead, dir.File("held"), "Path/File access error"},
       {"far longer than the game writes", kRead, dir.File("long"), "Device I/O error"},
       {"a device in the file's place", kRead, "NUL", "Path/File access error"},
+      // Refused before a byte goes to it.
+      {"a device in the file's place, write", kWrite, "NUL", "Path/File access error"},
+      {"a read-only file, write", kWrite, dir.File("read-only"), "Path/File access error"},
   };
   for (const auto& c : kCases) {
     CheckpointStore store(c.path);
@@ -119,6 +124,13 @@ TEST(Win32CheckpointStoreTest, HostFaultsStopWithTheirMessage) {
   }
   CloseHandle(held);
   EXPECT_EQ(FileBytes(dir.File("held")), kFile);
+  EXPECT_EQ(FileBytes(dir.File("read-only")), kFile);
+  for (const char* name : {"held", "read-only", "Stack.Dat"}) {
+    EXPECT_EQ(GetFileAttributesW(WideFromUtf8(dir.File(name) + ".new").c_str()),
+              INVALID_FILE_ATTRIBUTES)
+        << name << ": left beside it";
+  }
+  SetFileAttributesW(WideFromUtf8(dir.File("read-only")).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(Win32DriveTest, DriveCIsInLocalAppDataWithItsWindowsFolder) {

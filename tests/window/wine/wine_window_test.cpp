@@ -368,20 +368,24 @@ TEST_F(WineWindow, AShortGameCheckpointsIntoLocalAppDataAndEnterEndsTheGameOver)
   EXPECT_FALSE(game_->EndedBySignal());
 }
 
+// Left by a key or closed by the window manager, the error stop ends with code 1.
 TEST_F(WineWindow, WindowsFolderGoneInPlayShowsPathNotFoundAndEndsWithCodeOne) {
-  Playing playing;
-  ASSERT_NO_FATAL_FAILURE(PlayFirstStep(
-      "Down", [](Cell f) { return f.x == 22 && f.y >= 22; }, playing));
-  ASSERT_NO_FATAL_FAILURE(RemoveWindowsFolderBetweenSteps());
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "the window closed" : "a key");
+    Playing playing;
+    ASSERT_NO_FATAL_FAILURE(PlayFirstStep(
+        "Down", [](Cell f) { return f.x == 22 && f.y >= 22; }, playing));
+    ASSERT_NO_FATAL_FAILURE(RemoveWindowsFolderBetweenSteps());
 
-  EXPECT_TRUE(Sees(AtSomeStep(
-      [&](int steps) { return WithPathNotFound(StraightRun("Down", steps, playing.food)); },
-      StepsAt(playing.checkpoint) + 1, at_)));
-  // No line on standard error to look for: Wine gives a GUI program started from Linux none.
+    EXPECT_TRUE(Sees(AtSomeStep(
+        [&](int steps) { return WithPathNotFound(StraightRun("Down", steps, playing.food)); },
+        StepsAt(playing.checkpoint) + 1, at_)));
+    // No line on standard error to look for: Wine gives a GUI program started from Linux none.
 
-  ASSERT_TRUE(game_->Running()) << "ended before any key";
-  EXPECT_EQ(EndErrorStop(), 1);
-  EXPECT_FALSE(game_->EndedBySignal());
+    ASSERT_TRUE(game_->Running()) << "ended before any key";
+    EXPECT_EQ(closed ? CloseGame() : EndErrorStop(), 1);
+    EXPECT_FALSE(game_->EndedBySignal());
+  }
 }
 
 TEST_F(WineWindow, TheWindowComesBackWhereItWasLeft) {
