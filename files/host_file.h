@@ -33,14 +33,13 @@ enum class Outlast { Crash, Kill };
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes,
                                      Outlast outlast = Outlast::Crash);
 
-// A file written piece by piece as its bytes are made, then put in its place in one move
-// as ReplaceFile puts it: written beside it ("<path>.new"), through the links to their
-// target, and renamed over it by Finish. What is in its place must be a file. One never
-// finished (a failure, an end signal) leaves nothing beside it.
+// The same, piece by piece as its bytes are made: written beside, then put in its place by
+// Finish, refused as ReplaceFile refuses. One never finished (a failure, an end signal)
+// leaves nothing beside it.
 class ReplacingFile {
  public:
-  // Opens the file beside; Fault tells whether that failed.
-  explicit ReplacingFile(const std::string& path);
+  // Makes the file beside; Failed tells whether that failed.
+  explicit ReplacingFile(const std::string& path, Outlast outlast = Outlast::Crash);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -54,6 +53,7 @@ class ReplacingFile {
   void Abandon();
 
   std::string path_;
+  Outlast outlast_;
   std::optional<FileFault> fault_;
   // The open file beside (a descriptor, or a Windows handle), else -1.
   long long handle_ = -1;

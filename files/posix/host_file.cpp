@@ -272,21 +272,6 @@ int CreateTemporary(const LinkedPlace& temporary, mode_t mode, std::optional<Fil
   }
 }
 
-// The new bytes into the file made beside, on the disk before it takes the old one's place
-// when it is to outlast a crash: a crash then leaves the old file or the new one, never an
-// empty or a torn one.
-std::optional<FileFault> FillTemporary(int fd, std::string_view bytes, Outlast outlast) {
-  FileHandle file(fd);
-  if (std::optional<FileFault> fault = WriteOver(file.Get(), bytes, 0)) return fault;
-  // A file system that keeps nothing on a disk (EINVAL) has nothing to put there.
-  if (outlast == Outlast::Crash &&
-      RetryUnlessEnding([&] { return ::fdatasync(file.Get()); }) != 0 && errno != EINVAL) {
-    return Fault(FileOp::Close, errno);
-  }
-  if (const int error = file.Close(); error != 0) return Fault(FileOp::Close, error);
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<FileFault> HeldFile::Overwrite(std::string_view bytes, Outlast outlast) {
@@ -353,37 +338,9 @@ void HeldFile::Close() {
 
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes,
                                      Outlast outlast) {
-  mode_t type = 0;
-  bool linked = false;
-  int linkError = 0;
-  const LinkedPlace target = LinkTarget(path, type, linked, linkError);
-  const HostPlace place = PlaceOf(path);
-  if (linkError != 0) return ForCaller(FaultAt(FileOp::OpenWrite, place, path, linkError), path);
-  // A rename takes the place of a pipe or a device as readily as of a file; only a file, or
-  // nothing, is replaced. A link is asked through as the system follows it too, for
-  // /proc's links to a pipe, which name no file to follow to.
-  if (linked && type == 0) type = TypeAt(place);
-  if (type != 0 && !S_ISREG(type)) return ForCaller(NoFile(FileOp::OpenWrite, type, path), path);
-  // A read-only file stays as it is, as it would were it written in place. Asked for the
-  // real user, who is the effective one: the program is never set-user-ID.
-  const HostPlace at = target.Place();
-  if (type != 0 && ::faccessat(at.folder, at.path, W_OK, 0) != 0) {
-    return ForCaller(FaultAt(FileOp::OpenWrite, at, target.shown, errno), path);
-  }
-
-  const LinkedPlace temporary{target.folder, target.path + ".new", target.shown + ".new"};
-  std::optional<FileFault> fault;
-  const mode_t mode = type != 0 ? type & 0777 : 0644;
-  const int fd = CreateTemporary(temporary, mode, fault);
-  if (fd < 0) return ForCaller(std::move(fault), path);
-  fault = FillTemporary(fd, bytes, outlast);
-  if (!fault && ::renameat(temporary.folder, temporary.path.c_str(), target.folder,
-                           target.path.c_str()) != 0) {
-    fault = Fault(FileOp::Close, errno);
-  }
-  // The file made beside goes again; the old one is as it was.
-  if (fault) ::unlinkat(temporary.folder, temporary.path.c_str(), 0);
-  return ForCaller(std::move(fault), path);
+  ReplacingFile file(path, outlast);
+  file.Write(bytes);
+  return file.Finish();
 }
 
 std::FILE* CreateNewFile(const std::string& path, bool& taken, std::string& error) {
@@ -408,40 +365,43 @@ void RemoveFile(const std::string& path) {
   ::unlinkat(place.folder, place.path, 0);
 }
 
-ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
-  // Refused as ReplaceFile refuses: only a file, or nothing, is replaced.
-  const HostPlace place = PlaceOf(path);
-  const mode_t type = TypeAt(place);
-  if (type != 0 && type != S_IFREG) {
-    fault_ = FileFault{FileOp::OpenWrite, FileFailure::AccessRefused, ObstacleAt(place)};
-    return;
-  }
+ReplacingFile::ReplacingFile(const std::string& path, Outlast outlast)
+    : path_(path), outlast_(outlast) {
+  mode_t type = 0;
+  bool linked = false;
   int linkError = 0;
-  const LinkedPlace target = LinkTarget(path, linkError);
+  const LinkedPlace target = LinkTarget(path, type, linked, linkError);
+  const HostPlace place = PlaceOf(path);
   if (linkError != 0) {
     fault_ = ForCaller(FaultAt(FileOp::OpenWrite, place, path, linkError), path);
     return;
   }
+  // A rename takes the place of a pipe or a device as readily as of a file; only a file, or
+  // nothing, is replaced. A link is asked through as the system follows it too, for
+  // /proc's links to a pipe, which name no file to follow to.
+  if (linked && type == 0) type = TypeAt(place);
+  if (type != 0 && !S_ISREG(type)) {
+    fault_ = ForCaller(NoFile(FileOp::OpenWrite, type, path), path);
+    return;
+  }
+  // A read-only file stays as it is, as it would were it written in place. Asked for the
+  // real user, who is the effective one: the program is never set-user-ID.
+  const HostPlace at = target.Place();
+  if (type != 0 && ::faccessat(at.folder, at.path, W_OK, 0) != 0) {
+    fault_ = ForCaller(FaultAt(FileOp::OpenWrite, at, target.shown, errno), path);
+    return;
+  }
   const LinkedPlace temporary{target.folder, target.path + ".new", target.shown + ".new"};
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const int fd = RetryUnlessEnding(
-      [&] { return ::openat(temporary.folder, temporary.path.c_str(), kFlags, 0644); });
+  std::optional<FileFault> fault;
+  const int fd = CreateTemporary(temporary, type != 0 ? type & 0777 : 0644, fault);
   if (fd < 0) {
-    fault_ = ForCaller(FaultAt(FileOp::OpenWrite, temporary.Place(), temporary.shown, errno), path);
+    fault_ = ForCaller(std::move(fault), path);
     return;
   }
   handle_ = fd;
   folder_ = temporary.folder;
   temporary_ = temporary.path;
   target_ = target.path;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    fault_ = FileFault{FileOp::OpenWrite, FileFailure::AccessRefused, ObstacleAt(temporary.Place()),
-                       temporary.shown};
-    // Not ours to remove: it was there.
-    ::close(fd);
-    handle_ = -1;
-  }
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -454,7 +414,8 @@ std::optional<FileFault> ReplacingFile::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = RetryUnlessEnding([&] { return ::write(fd, bytes.data(), bytes.size()); });
     if (n <= 0) {
-      fault_ = Fault(FileOp::Write, n < 0 ? errno : ENOSPC);
+      // Stored fewer bytes than given, with no error: the disk is full.
+      fault_ = ForCaller(Fault(FileOp::Write, n < 0 ? errno : ENOSPC), path_);
       Abandon();
       return fault_;
     }
@@ -465,14 +426,25 @@ std::optional<FileFault> ReplacingFile::Write(std::string_view bytes) {
 
 std::optional<FileFault> ReplacingFile::Finish() {
   if (fault_) return fault_;
-  const int fd = static_cast<int>(handle_);
+  FileHandle file(static_cast<int>(handle_));
   handle_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) {
-    fault_ = Fault(FileOp::Close, errno);
-  } else if (::renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) != 0) {
-    fault_ = Fault(FileOp::Close, errno);
+  // On the disk before it takes the old one's place when it is to outlast a crash: a crash
+  // then leaves the old file or the new one, never an empty or a torn one. A file system
+  // that keeps nothing on a disk (EINVAL) has nothing to put there.
+  int error = 0;
+  if (outlast_ == Outlast::Crash &&
+      RetryUnlessEnding([&] { return ::fdatasync(file.Get()); }) != 0 && errno != EINVAL) {
+    error = errno;
   }
-  if (fault_) ::unlinkat(folder_, temporary_.c_str(), 0);
+  if (const int closing = file.Close(); error == 0) error = closing;
+  if (error == 0 && ::renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    // The file made beside goes again; the old one is as it was.
+    fault_ = ForCaller(Fault(FileOp::Close, error), path_);
+    ::unlinkat(folder_, temporary_.c_str(), 0);
+  }
   return fault_;
 }
 

@@ -67,12 +67,6 @@ std::optional<FileFault> OpenDiskFile(FileOp op, const std::string& path, DWORD 
   return std::nullopt;
 }
 
-bool SetLength(HANDLE file, std::size_t length) {
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(length);
-  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-}
-
 }  // namespace
 
 std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxBytes,
@@ -98,52 +92,6 @@ std::optional<FileFault> ReadSmallFile(const std::string& path, std::size_t maxB
 }
 
 namespace {
-
-// Makes the file beside the one to be replaced hold exactly `bytes`, on the disk: overwritten
-// in place and cut to length, for what a run ended half-way left there. OPEN_ALWAYS creates
-// a missing file and keeps an existing one as it is.
-std::optional<FileFault> FillTemporary(const std::string& path, std::string_view bytes,
-                                       Outlast outlast) {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  const std::optional<FileFault> openFault =
-      OpenDiskFile(FileOp::OpenWrite, path, GENERIC_WRITE, OPEN_ALWAYS, handle);
-  FileHandle file(handle);
-  if (openFault) return openFault;
-
-  LARGE_INTEGER end;
-  if (!GetFileSizeEx(file.Get(), &end)) return Fault(FileOp::OpenWrite, GetLastError());
-
-  std::size_t written = 0;
-  // The file keeps what this write stored and nothing of the older, longer contents.
-  const auto failWriting = [&](DWORD error) {
-    if (!SetLength(file.Get(), written)) {
-      // The write's own failure is the one to report.
-    }
-    return Fault(FileOp::Write, error);
-  };
-  while (written < bytes.size()) {
-    DWORD n = 0;
-    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, MAXDWORD));
-    if (!WriteFile(file.Get(), bytes.data() + written, wanted, &n, nullptr)) {
-      return failWriting(GetLastError());
-    }
-    if (n == 0) return failWriting(ERROR_DISK_FULL);  // stored fewer bytes than given
-    written += n;
-  }
-
-  if (static_cast<std::uint64_t>(end.QuadPart) > bytes.size() &&
-      !SetLength(file.Get(), bytes.size())) {
-    return Fault(FileOp::Write, GetLastError());
-  }
-
-  // On the disk before it takes the old one's place: a crash leaves one or the other whole.
-  if (outlast == Outlast::Crash && !FlushFileBuffers(file.Get())) {
-    return Fault(FileOp::Close, GetLastError());
-  }
-  if (const DWORD error = file.Close(); error != 0) return Fault(FileOp::Close, error);
-  return std::nullopt;
-}
-
 // What stands at `path` keeps the new bytes out: a folder, a device, a pipe or a read-only
 // file, found before a byte is written. Nothing there is no fault: the file is made.
 std::optional<FileFault> TargetFault(const std::string& path) {
@@ -190,17 +138,9 @@ void HeldFile::LetGo() {}
 
 std::optional<FileFault> ReplaceFile(const std::string& path, std::string_view bytes,
                                      Outlast outlast) {
-  if (std::optional<FileFault> fault = TargetFault(path)) return fault;
-  const std::string temporary = path + ".new";
-  std::optional<FileFault> fault = FillTemporary(temporary, bytes, outlast);
-  const DWORD move =
-      MOVEFILE_REPLACE_EXISTING | (outlast == Outlast::Crash ? MOVEFILE_WRITE_THROUGH : DWORD{0});
-  if (!fault && !MoveFileExW(WidePath(temporary).c_str(), WidePath(path).c_str(), move)) {
-    fault = Fault(FileOp::Close, GetLastError());
-  }
-  // What this call opened goes again; whatever was in the way when it could not, stays.
-  if (fault && fault->op != FileOp::OpenWrite) DeleteFileW(WidePath(temporary).c_str());
-  return fault;
+  ReplacingFile file(path, outlast);
+  file.Write(bytes);
+  return file.Finish();
 }
 
 std::FILE* CreateNewFile(const std::string& path, bool& taken, std::string& error) {
@@ -234,10 +174,13 @@ void RemoveFile(const std::string& path) {
   DeleteFileW(WidePath(path).c_str());
 }
 
-ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
+ReplacingFile::ReplacingFile(const std::string& path, Outlast outlast)
+    : path_(path), outlast_(outlast) {
+  if ((fault_ = TargetFault(path))) return;
   temporary_ = path + ".new";
   target_ = path;
   HANDLE handle = INVALID_HANDLE_VALUE;
+  // Whatever is in the way of the file beside when it cannot be made stays.
   fault_ = OpenDiskFile(FileOp::OpenWrite, temporary_, GENERIC_WRITE, CREATE_ALWAYS, handle);
   if (fault_ && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   if (!fault_) handle_ = reinterpret_cast<long long>(handle);
@@ -267,9 +210,18 @@ std::optional<FileFault> ReplacingFile::Finish() {
   if (fault_) return fault_;
   const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
   handle_ = -1;
-  if (!CloseHandle(handle) || !MoveFileExW(WidePath(temporary_).c_str(), WidePath(target_).c_str(),
-                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    fault_ = Fault(FileOp::Close, GetLastError());
+  // On the disk before it takes the old one's place when it is to outlast a crash: a crash
+  // leaves one or the other whole.
+  const bool crash = outlast_ == Outlast::Crash;
+  const DWORD move = MOVEFILE_REPLACE_EXISTING | (crash ? MOVEFILE_WRITE_THROUGH : DWORD{0});
+  const bool flushed = !crash || FlushFileBuffers(handle);
+  DWORD error = flushed ? 0 : GetLastError();
+  if (!CloseHandle(handle) && error == 0) error = GetLastError();
+  if (error == 0 && !MoveFileExW(WidePath(temporary_).c_str(), WidePath(target_).c_str(), move)) {
+    error = GetLastError();
+  }
+  if (error != 0) {
+    fault_ = Fault(FileOp::Close, error);
     DeleteFileW(WidePath(temporary_).c_str());
   }
   return fault_;

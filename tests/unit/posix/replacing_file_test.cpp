@@ -97,20 +97,19 @@ TEST(ReplacingFile, PutsTheWholeFileInPlaceAtTheEndAndNothingBefore) {
   EXPECT_TRUE(S_ISCHR(null.st_mode)) << "the device stays a device";
 }
 
-// What stands beside it is checked once it is open: a device there is never written, nor
-// removed, and the old file stays whole.
-TEST(ReplacingFile, NeverWritesADeviceBesideIt) {
+// A link left beside it (by a run ended half-way, or put there) is never followed: the
+// device it names gets no byte, the link goes, and the new file takes the place.
+TEST(ReplacingFile, NeverWritesThroughALinkBesideIt) {
   const TempDir temp;
   const fs::path name = temp.path() / "name";
   std::ofstream(name) << "old";
   fs::create_symlink("/dev/full", temp.path() / "name.new");
   ReplacingFile file(name.string());
-  // The device beside is refused before a byte goes to it.
-  ASSERT_TRUE(file.Failed());
-  EXPECT_EQ(file.Failed()->obstacle, Obstacle::Device);
-  EXPECT_TRUE(file.Write("film"));
-  EXPECT_EQ(Read(name), "old");
-  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(temp.path() / "name.new"))) << "not ours to remove";
+  ASSERT_FALSE(file.Failed());
+  EXPECT_FALSE(file.Write("film"));
+  EXPECT_FALSE(file.Finish()) << "a write to /dev/full would have failed";
+  EXPECT_EQ(Read(name), "film");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(temp.path() / "name.new")));
 }
 
 }  // namespace
