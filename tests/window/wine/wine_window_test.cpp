@@ -568,6 +568,7 @@ class WineConsole : public WindowTest {
 
 // cmd runs `snirkel` as the console companion beside the exe, which answers there as the
 // Linux program does in a terminal: the same lines on the same streams, the same exit code.
+// "/?" is Windows' --help, wherever it stands.
 TEST_F(WineConsole, CmdRunsTheCompanionWhichAnswersAsOnLinux) {
   std::string companion =
       "Z:" + std::filesystem::path(SNIRKEL_WINDOWS_EXE).replace_extension().string();
@@ -578,8 +579,12 @@ TEST_F(WineConsole, CmdRunsTheCompanionWhichAnswersAsOnLinux) {
     int exitCode;
     // The first line said, on standard output or else on standard error.
     std::string firstLine;
+    // What the Linux program is given for the same answer, where not the same.
+    std::vector<std::string> linuxArgs = {};
   } kCases[] = {
       {{"--help"}, 0, "usage: snirkel [OPTION]..."},
+      {{"/?"}, 0, "usage: snirkel [OPTION]...", {"--help"}},
+      {{"--bogus", "/?"}, 0, "usage: snirkel [OPTION]...", {"--help"}},
       {{"--version"}, 0, std::string("snirkel ") + kVersion},
       {{"--bogus"}, 2, "snirkel: unknown option '--bogus'"},
       {{"--replay", "level1-top-margin.replay", "--headless"},
@@ -594,7 +599,8 @@ TEST_F(WineConsole, CmdRunsTheCompanionWhichAnswersAsOnLinux) {
     std::vector<std::string> linux = {SNIRKEL_BINARY};
     std::vector<std::string> windows = {SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX,
                                         "cmd",        "/c",  companion};
-    linux.insert(linux.end(), c.args.begin(), c.args.end());
+    const std::vector<std::string>& linuxArgs = c.linuxArgs.empty() ? c.args : c.linuxArgs;
+    linux.insert(linux.end(), linuxArgs.begin(), linuxArgs.end());
     windows.insert(windows.end(), c.args.begin(), c.args.end());
     const Answer expected = Run(linux, replays);
     const Answer answer = Run(windows, replays);
