@@ -189,14 +189,16 @@ std::string WithoutCarriageReturns(std::string text) {
 
 class WineWindow : public WindowTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(SetUpDesktop(false)); }
+  void SetUpDesktop(bool windowManager) {
     launch_.command = {SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, SNIRKEL_WINDOWS_EXE};
     stateFolder_ = LocalAppData() + "/Snirkel";
     // Each test starts as on a machine that never ran the game, as on Linux.
     std::filesystem::remove_all(stateFolder_);
     // Room around the window: Wine places a window by its frame, which a desktop just
     // its size would push off the screen.
-    ASSERT_NO_FATAL_FAILURE(StartDisplay({.width = 1000, .height = 700}));
+    ASSERT_NO_FATAL_FAILURE(
+        StartDisplay({.width = 1000, .height = 700, .windowManager = windowManager}));
   }
   // Wine's own programs of the prefix keep to the display they first met; the next test's
   // display is another, so they go with this one.
@@ -320,20 +322,49 @@ TEST_F(WineWindow, WithoutAConsoleAFailureIsAMessageBoxWithItsLine) {
   EXPECT_EQ(game_->WaitExit(kPatience), 2) << ReadFile(GameLog());
 }
 
-// A second start on the same drive shows the copy that plays: its window comes to the
-// front, and no box says anything.
-TEST_F(WineWindow, ASecondStartBringsTheRunningCopysWindowToTheFront) {
+// With a window manager, which gives the focus as a player's desktop does.
+class WineDesktop : public WineWindow {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(SetUpDesktop(true)); }
+};
+
+// A second start on the same drive shows the copy that plays, with another program's
+// window over it: the game's window comes to the front with the focus and plays on, or,
+// where that is refused, asks for attention and stays paused (Wine 8 moves no focus). No
+// box says anything.
+TEST_F(WineDesktop, ASecondStartBringsTheRunningCopysWindowToTheFront) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
   ASSERT_TRUE(Shows(Golden("title")));
-  ASSERT_NO_FATAL_FAILURE(LoseFocus());
+  ChildProcess other({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, "notepad"},
+                     {{"DISPLAY", display_->Name()}}, temp_.File("notepad.log"));
+  const std::optional<WindowId> notepad = x_->WaitForWindow("Untitled - Notepad", kPatience);
+  ASSERT_TRUE(notepad) << ReadFile(temp_.File("notepad.log"));
+  ASSERT_TRUE(x_->WaitForWindow("Snirkel - paused", kPatience)) << "the other window took no focus";
+  ASSERT_FALSE(x_->HasFocus(window_));
+  x_->ListenToRequests();
+
   const std::string log = temp_.File("second.log");
   EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, "start", "/wait", "/unix",
                       SNIRKEL_WINDOWS_EXE},
                      {{"DISPLAY", display_->Name()}}, log, kPatience),
             1)
       << ReadFile(log);
-  // Back in front, it has the focus, and so plays on.
-  EXPECT_EQ(x_->WaitForWindow("Snirkel", kPatience), window_);
+  bool focused = false;
+  bool attention = false;
+  for (const auto end = std::chrono::steady_clock::now() + kPatience;
+       !focused && !attention && std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(20ms)) {
+    focused = x_->HasFocus(window_);
+    attention = x_->AskedForAttention(window_);
+  }
+  EXPECT_TRUE(focused || attention) << "neither focused nor asking for attention";
+  // Playing exactly while it has the focus.
+  if (focused) {
+    EXPECT_EQ(x_->WaitForWindow("Snirkel", kPatience), window_);
+  } else {
+    EXPECT_EQ(x_->WaitForWindow("Snirkel", 500ms), std::nullopt) << "plays on unfocused";
+    EXPECT_FALSE(x_->HasFocus(window_));
+  }
   const std::string probe =
       std::filesystem::path(SNIRKEL_WINDOWS_EXE).replace_filename("snirkel_message_box.exe");
   EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel"},
