@@ -526,6 +526,58 @@ TEST_F(WineWindow, AStateFolderNoOneMayWriteInPlaysOnUnlockedWithAWarning) {
       << said[0];
 }
 
+// Started without a console, as from Explorer, the game says the same in a message box,
+// once, and plays once it is answered.
+TEST_F(WineWindow, WithoutAConsoleTheUnlockedStateFolderIsSaidInOneMessageBox) {
+  namespace fs = std::filesystem;
+  fs::create_directories(WindowsFolder());
+  fs::create_directories(StateFolder() + "/replays");
+  const UnwritableFolder unwritable(StateFolder());
+  if (unwritable.Writable()) GTEST_SKIP() << "no way here to keep the user out of a folder";
+  Launch launch = launch_;
+  launch.keepDrive = true;
+  launch.awaitWindow = false;
+  launch.command = {SNIRKEL_WINE, "run",   SNIRKEL_WINE_PREFIX, "start",
+                    "/wait",      "/unix", SNIRKEL_WINDOWS_EXE};
+  ASSERT_NO_FATAL_FAILURE(StartGame(launch));
+  const std::string probe =
+      fs::path(SNIRKEL_WINDOWS_EXE).replace_filename("snirkel_message_box.exe");
+  const std::string said = temp_.File("box.txt");
+  std::optional<int> found;
+  for (const auto end = std::chrono::steady_clock::now() + kPatience;
+       found != 0 && std::chrono::steady_clock::now() < end;) {
+    fs::remove(said);
+    found = RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel", "--ok"},
+                     {{"DISPLAY", display_->Name()}}, said, kPatience);
+  }
+  ASSERT_EQ(found, 0) << ReadFile(GameLog());
+  // The box's own X window, titled as the game's, until it goes.
+  const std::optional<WindowId> box = x_->WaitForWindow("Snirkel", kPatience);
+  const std::string line = WithoutCarriageReturns(ReadFile(said));
+  const std::string lock = WindowsStateFolder() + "\\snirkel.lock";
+  EXPECT_EQ(line.rfind("cannot make the lock file " + lock + " (", 0), 0u) << line;
+  EXPECT_NE(line.find("), so the state folder cannot be locked; nothing stops a second copy "
+                      "of Snirkel from sharing drive C:\n"),
+            std::string::npos)
+      << line;
+
+  // Answered, the game plays, and says it no more.
+  std::optional<WindowId> window;
+  for (const auto end = std::chrono::steady_clock::now() + kPatience;
+       (!window || window == box) && std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(20ms)) {
+    window = x_->WaitForWindow("Snirkel", kPatience);
+  }
+  ASSERT_TRUE(window && window != box) << ReadFile(GameLog());
+  window_ = *window;
+  EXPECT_TRUE(Shows(Golden("title")));
+  EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel"},
+                     {{"DISPLAY", display_->Name()}}, said, kPatience),
+            1)
+      << ReadFile(said);
+  EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
+}
+
 // What keeps a start from its state folder is said in one line naming what is in the way,
 // with exit code 1 and nothing made: a pipe where the lock goes (at every start), a folder
 // named with a dot or a space at its end, which Windows would take off.
