@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "snirkel_bare_sdl: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window = SDL_CreateWindow("bare SDL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        640, 480, 0);
+  SDL_Window* window =
+      SDL_CreateWindow("bare SDL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, 0);
   if (window == nullptr) {
     std::fprintf(stderr, "snirkel_bare_sdl: %s\n", SDL_GetError());
     SDL_Quit();
