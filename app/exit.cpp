@@ -13,4 +13,8 @@ int FailOnStderr(const std::string& line) {
   return 1;
 }
 
+void Warn(const std::string& line) {
+  FailOnStderr(line);
+}
+
 }  // namespace snirkel

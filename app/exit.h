@@ -17,4 +17,8 @@ int Fail(const std::string& line);
 // As Fail, on stderr only: for when the user sees what happened another way.
 int FailOnStderr(const std::string& line);
 
+// Says `line` on stderr as the program's own, a warning it goes on after; without a
+// console on Windows, in a message box the program waits on.
+void Warn(const std::string& line);
+
 }  // namespace snirkel

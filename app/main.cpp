@@ -83,7 +83,7 @@ int Play(const snirkel::Options& options) {
     }
     return Fail(error);
   }
-  if (!warning.empty()) std::fprintf(stderr, "snirkel: %s\n", warning.c_str());
+  if (!warning.empty()) snirkel::Warn(warning);
   const std::optional<std::string> checkpointPath = snirkel::PrepareCheckpoint(*stateFolder, error);
   if (!checkpointPath) return Fail(error);
 

@@ -139,5 +139,15 @@ build sdl2 "$sdl" -DCMAKE_BUILD_TYPE=MinSizeRel -DHAVE_D3D12_H=OFF \
   -DSDL_STATIC_PIC=OFF
 build googletest /usr/src/googletest -Dgtest_disable_pthreads=OFF -DINSTALL_GTEST=ON
 
+# Each library's copyright and licences as Debian records them, with the version they are
+# of, for the notices the zip carries (cmake/Windows.cmake).
+for package in libsdl2 libpng1.6 zlib giflib; do
+  doc=$prefix/share/doc/$package
+  mkdir -p "$doc"
+  cp "$(source_of "$package")/debian/copyright" "$doc/copyright"
+  sed -n 's/^Version: *//p' "$dir/src/${package}_"*.dsc | head -n 1 >"$doc/version"
+  [ -s "$doc/version" ] || { echo "windows-deps: no version of $package" >&2; exit 1; }
+done
+
 echo "$script_hash" >"$stamp"
 echo "windows-deps: ready in $prefix"

@@ -4,6 +4,7 @@
 // shellapi.h takes its types from windows.h.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -23,10 +24,14 @@ std::optional<std::vector<std::string>> Utf8ArgumentsOf(const wchar_t* commandLi
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
-  if (std::optional<std::vector<std::string>> arguments = Utf8ArgumentsOf(GetCommandLineW())) {
-    return std::move(*arguments);
+  std::optional<std::vector<std::string>> arguments = Utf8ArgumentsOf(GetCommandLineW());
+  if (!arguments) arguments.emplace(argv, argv + argc);
+  // "/?" asks every Windows program for its help, wherever it stands; no file has that name.
+  if (std::find(arguments->begin() + (arguments->empty() ? 0 : 1), arguments->end(), "/?") !=
+      arguments->end()) {
+    return {arguments->front(), "--help"};
   }
-  return std::vector<std::string>(argv, argv + argc);
+  return std::move(*arguments);
 }
 
 }  // namespace snirkel

@@ -28,6 +28,14 @@ int Fail(const std::string& line) {
   return 1;
 }
 
+void Warn(const std::string& line) {
+  FailOnStderr(line);
+  if (!HasStderr()) {
+    MessageBoxW(nullptr, WideFromUtf8(line).c_str(), L"Snirkel",
+                MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+  }
+}
+
 int FailOnStderr(const std::string& line) {
   std::fprintf(stderr, "snirkel: %s\n", line.c_str());
   return 1;

@@ -5,6 +5,8 @@
 #include <cwctype>
 #include <string>
 
+#include "host/desktop/signals.h"
+
 namespace snirkel {
 namespace {
 
@@ -44,12 +46,20 @@ BOOL CALLBACK LookAt(HWND window, LPARAM found) {
 
 }  // namespace
 
+// Started by the player, this process may take the foreground; it hands that right to the
+// running copy, which comes forward itself (or flashes where Windows refuses even so).
 bool BringRunningCopyForward() {
   HWND window = nullptr;
   EnumWindows(LookAt, reinterpret_cast<LPARAM>(&window));
   if (window == nullptr) return false;
-  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
-  return SetForegroundWindow(window) != 0;
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  AllowSetForegroundWindow(process);
+  const UINT message = RegisterWindowMessageA(kRaiseMessageName);
+  DWORD_PTR answer = 0;
+  // It answers at its next look at its messages, which even a paused game takes at once.
+  return message != 0 &&
+         SendMessageTimeoutW(window, message, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0;
 }
 
 }  // namespace snirkel

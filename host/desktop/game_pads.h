@@ -25,14 +25,21 @@ class GamePads {
 
   // SDL sees pads only when asked for events, which nothing else may wake the host for:
   // how often to ask, so that a pad in play answers within a frame and one plugged in is
-  // found within a second.
+  // found within a second (on Windows, once SDL hears of it).
   std::int64_t LookEveryNanos() const {
     return open_.empty() ? kLookForNewNanos : kLookWhileOpenNanos;
   }
 
  private:
   static constexpr std::int64_t kLookWhileOpenNanos = 8'000'000;
+#ifdef _WIN32
+  // Never: on Windows a pad plugged in wakes the wait itself, through the window SDL keeps
+  // for device changes, and SDL looks every 3 s besides. Under Wine each look costs the
+  // idle title about ten wake-ups (round trips to Wine's server).
+  static constexpr std::int64_t kLookForNewNanos = std::int64_t{1} << 60;
+#else
   static constexpr std::int64_t kLookForNewNanos = 1'000'000'000;
+#endif
 
   struct Open {
     SDL_JoystickID id;

@@ -15,7 +15,12 @@ int EndSignalFd();
 // write fail, never ends the program: a message lost is no failure of the game.
 void IgnoreLostReaders();
 // The desktop session ending (log-off, shut-down) ends the program as those signals do.
-// Linux sends the signals themselves; Windows tells the window.
+// Linux sends the signals themselves; Windows tells the window. On Windows the window
+// also answers kRaiseMessageName, by coming to the front.
 void WatchSessionEnd(SDL_Window* window);
+
+// The window message (registered by this name) by which a second start of the program on
+// Windows asks the running copy's window to come to the front.
+inline constexpr const char* kRaiseMessageName = "Snirkel.ComeForward";
 
 }  // namespace snirkel

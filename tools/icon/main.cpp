@@ -4,6 +4,8 @@
 // Windows icon file holding every size.
 // Usage: snirkel_icon DIR SIZE...   (each size a multiple of 16)
 //        snirkel_icon --ico FILE SIZE...   (each from 16 to 256)
+#include <png.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,18 +88,38 @@ void Put32(std::string& out, std::uint32_t value) {
   Put16(out, value >> 16);
 }
 
+// The picture as an 8-bit RGBA PNG: the one kind of PNG Windows reads inside an icon.
+bool RgbaPng(int size, const std::vector<std::uint8_t>& pixels, std::string& png) {
+  std::vector<std::uint8_t> rgba;
+  rgba.reserve(pixels.size() * 4);
+  for (const std::uint8_t index : pixels) {
+    const snirkel::Rgb& c = snirkel::kVgaPalette[index];
+    rgba.insert(rgba.end(), {c.r, c.g, c.b, 0xff});
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(size);
+  image.height = static_cast<png_uint_32>(size);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t bytes = 0;
+  if (png_image_write_get_memory_size(image, bytes, 0, rgba.data(), 0, nullptr) == 0) {
+    std::fprintf(stderr, "snirkel_icon: cannot draw %d px: %s\n", size, image.message);
+    return false;
+  }
+  png.resize(bytes);
+  if (png_image_write_to_memory(&image, png.data(), &bytes, 0, rgba.data(), 0, nullptr) == 0) {
+    std::fprintf(stderr, "snirkel_icon: cannot draw %d px: %s\n", size, image.message);
+    return false;
+  }
+  png.resize(bytes);
+  return true;
+}
+
 // One image of an icon file: a 32-bit bitmap with its (empty) mask below 256 px, which
 // every Windows reads, and a PNG at 256, as Windows' own icons keep it.
 bool IcoImage(int size, std::string& image) {
   const std::vector<std::uint8_t> pixels = Draw(size);
-  if (size >= 256) {
-    std::string error;
-    if (snirkel::EncodeIndexedPng(size, size, pixels.data(), snirkel::kVgaPalette, image, error)) {
-      return true;
-    }
-    std::fprintf(stderr, "snirkel_icon: cannot draw %d px: %s\n", size, error.c_str());
-    return false;
-  }
+  if (size >= 256) return RgbaPng(size, pixels, image);
   const std::uint32_t maskRow = static_cast<std::uint32_t>((size + 31) / 32 * 4);
   const std::uint32_t colourBytes = static_cast<std::uint32_t>(size) * size * 4;
   Put32(image, 40);

@@ -27,6 +27,28 @@ void Wake() {
 }
 
 WNDPROC windowProcedure = nullptr;
+UINT raiseMessage = 0;
+
+// Wine (8) takes a window to the foreground without asking the window manager for the
+// focus, which stays with the other window: the game would play on behind it, its keys
+// going there.
+bool ForegroundLeavesTheFocus() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// A second start asks for the window, having let this process take the foreground. Where
+// Windows still refuses it, the taskbar button flashes until the player comes, and the
+// window is left as it is: restored without the focus, the game would play on unseen.
+void ComeForward(HWND window) {
+  if (ForegroundLeavesTheFocus() || !SetForegroundWindow(window) ||
+      GetForegroundWindow() != window) {
+    FLASHWINFO flash{sizeof(FLASHWINFO), window, FLASHW_ALL | FLASHW_TIMERNOFG, 0, 0};
+    FlashWindowEx(&flash);
+    return;
+  }
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+}
 
 // The session ends once every window has answered this; the game's thread then ends the
 // program as far as it can before the system stops it.
@@ -34,6 +56,10 @@ LRESULT CALLBACK OnWindowMessage(HWND window, UINT message, WPARAM wParam, LPARA
   if (message == WM_ENDSESSION && wParam) {
     NoteEndSignal((lParam & ENDSESSION_LOGOFF) != 0 ? kHangUp : kTerminate);
     Wake();
+  }
+  if (raiseMessage != 0 && message == raiseMessage) {
+    ComeForward(window);
+    return 0;
   }
   return CallWindowProcW(windowProcedure, window, message, wParam, lParam);
 }
@@ -98,6 +124,7 @@ void WatchSessionEnd(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WINDOWS) return;
+  raiseMessage = RegisterWindowMessageA(kRaiseMessageName);
   windowProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
       info.info.win.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OnWindowMessage)));
 }

@@ -189,14 +189,16 @@ std::string WithoutCarriageReturns(std::string text) {
 
 class WineWindow : public WindowTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(SetUpDesktop(false)); }
+  void SetUpDesktop(bool windowManager) {
     launch_.command = {SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, SNIRKEL_WINDOWS_EXE};
     stateFolder_ = LocalAppData() + "/Snirkel";
     // Each test starts as on a machine that never ran the game, as on Linux.
     std::filesystem::remove_all(stateFolder_);
     // Room around the window: Wine places a window by its frame, which a desktop just
     // its size would push off the screen.
-    ASSERT_NO_FATAL_FAILURE(StartDisplay({.width = 1000, .height = 700}));
+    ASSERT_NO_FATAL_FAILURE(
+        StartDisplay({.width = 1000, .height = 700, .windowManager = windowManager}));
   }
   // Wine's own programs of the prefix keep to the display they first met; the next test's
   // display is another, so they go with this one.
@@ -320,20 +322,49 @@ TEST_F(WineWindow, WithoutAConsoleAFailureIsAMessageBoxWithItsLine) {
   EXPECT_EQ(game_->WaitExit(kPatience), 2) << ReadFile(GameLog());
 }
 
-// A second start on the same drive shows the copy that plays: its window comes to the
-// front, and no box says anything.
-TEST_F(WineWindow, ASecondStartBringsTheRunningCopysWindowToTheFront) {
+// With a window manager, which gives the focus as a player's desktop does.
+class WineDesktop : public WineWindow {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(SetUpDesktop(true)); }
+};
+
+// A second start on the same drive shows the copy that plays, with another program's
+// window over it: the game's window comes to the front with the focus and plays on, or,
+// where that is refused, asks for attention and stays paused (Wine 8 moves no focus). No
+// box says anything.
+TEST_F(WineDesktop, ASecondStartBringsTheRunningCopysWindowToTheFront) {
   ASSERT_NO_FATAL_FAILURE(StartGame());
   ASSERT_TRUE(Shows(Golden("title")));
-  ASSERT_NO_FATAL_FAILURE(LoseFocus());
+  ChildProcess other({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, "notepad"},
+                     {{"DISPLAY", display_->Name()}}, temp_.File("notepad.log"));
+  const std::optional<WindowId> notepad = x_->WaitForWindow("Untitled - Notepad", kPatience);
+  ASSERT_TRUE(notepad) << ReadFile(temp_.File("notepad.log"));
+  ASSERT_TRUE(x_->WaitForWindow("Snirkel - paused", kPatience)) << "the other window took no focus";
+  ASSERT_FALSE(x_->HasFocus(window_));
+  x_->ListenToRequests();
+
   const std::string log = temp_.File("second.log");
   EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, "start", "/wait", "/unix",
                       SNIRKEL_WINDOWS_EXE},
                      {{"DISPLAY", display_->Name()}}, log, kPatience),
             1)
       << ReadFile(log);
-  // Back in front, it has the focus, and so plays on.
-  EXPECT_EQ(x_->WaitForWindow("Snirkel", kPatience), window_);
+  bool focused = false;
+  bool attention = false;
+  for (const auto end = std::chrono::steady_clock::now() + kPatience;
+       !focused && !attention && std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(20ms)) {
+    focused = x_->HasFocus(window_);
+    attention = x_->AskedForAttention(window_);
+  }
+  EXPECT_TRUE(focused || attention) << "neither focused nor asking for attention";
+  // Playing exactly while it has the focus.
+  if (focused) {
+    EXPECT_EQ(x_->WaitForWindow("Snirkel", kPatience), window_);
+  } else {
+    EXPECT_EQ(x_->WaitForWindow("Snirkel", 500ms), std::nullopt) << "plays on unfocused";
+    EXPECT_FALSE(x_->HasFocus(window_));
+  }
   const std::string probe =
       std::filesystem::path(SNIRKEL_WINDOWS_EXE).replace_filename("snirkel_message_box.exe");
   EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel"},
@@ -499,6 +530,58 @@ TEST_F(WineWindow, AStateFolderNoOneMayWriteInPlaysOnUnlockedWithAWarning) {
       << said[0];
 }
 
+// Started without a console, as from Explorer, the game says the same in a message box,
+// once, and plays once it is answered.
+TEST_F(WineWindow, WithoutAConsoleTheUnlockedStateFolderIsSaidInOneMessageBox) {
+  namespace fs = std::filesystem;
+  fs::create_directories(WindowsFolder());
+  fs::create_directories(StateFolder() + "/replays");
+  const UnwritableFolder unwritable(StateFolder());
+  if (unwritable.Writable()) GTEST_SKIP() << "no way here to keep the user out of a folder";
+  Launch launch = launch_;
+  launch.keepDrive = true;
+  launch.awaitWindow = false;
+  launch.command = {SNIRKEL_WINE, "run",   SNIRKEL_WINE_PREFIX, "start",
+                    "/wait",      "/unix", SNIRKEL_WINDOWS_EXE};
+  ASSERT_NO_FATAL_FAILURE(StartGame(launch));
+  const std::string probe =
+      fs::path(SNIRKEL_WINDOWS_EXE).replace_filename("snirkel_message_box.exe");
+  const std::string said = temp_.File("box.txt");
+  std::optional<int> found;
+  for (const auto end = std::chrono::steady_clock::now() + kPatience;
+       found != 0 && std::chrono::steady_clock::now() < end;) {
+    fs::remove(said);
+    found = RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel", "--ok"},
+                     {{"DISPLAY", display_->Name()}}, said, kPatience);
+  }
+  ASSERT_EQ(found, 0) << ReadFile(GameLog());
+  // The box's own X window, titled as the game's, until it goes.
+  const std::optional<WindowId> box = x_->WaitForWindow("Snirkel", kPatience);
+  const std::string line = WithoutCarriageReturns(ReadFile(said));
+  const std::string lock = WindowsStateFolder() + "\\snirkel.lock";
+  EXPECT_EQ(line.rfind("cannot make the lock file " + lock + " (", 0), 0u) << line;
+  EXPECT_NE(line.find("), so the state folder cannot be locked; nothing stops a second copy "
+                      "of Snirkel from sharing drive C:\n"),
+            std::string::npos)
+      << line;
+
+  // Answered, the game plays, and says it no more.
+  std::optional<WindowId> window;
+  for (const auto end = std::chrono::steady_clock::now() + kPatience;
+       (!window || window == box) && std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(20ms)) {
+    window = x_->WaitForWindow("Snirkel", kPatience);
+  }
+  ASSERT_TRUE(window && window != box) << ReadFile(GameLog());
+  window_ = *window;
+  EXPECT_TRUE(Shows(Golden("title")));
+  EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel"},
+                     {{"DISPLAY", display_->Name()}}, said, kPatience),
+            1)
+      << ReadFile(said);
+  EXPECT_EQ(CloseGame(), 0) << ReadFile(GameLog());
+}
+
 // What keeps a start from its state folder is said in one line naming what is in the way,
 // with exit code 1 and nothing made: a pipe where the lock goes (at every start), a folder
 // named with a dot or a space at its end, which Windows would take off.
@@ -572,6 +655,7 @@ class WineConsole : public WindowTest {
 
 // cmd runs `snirkel` as the console companion beside the exe, which answers there as the
 // Linux program does in a terminal: the same lines on the same streams, the same exit code.
+// "/?" is Windows' --help, wherever it stands.
 TEST_F(WineConsole, CmdRunsTheCompanionWhichAnswersAsOnLinux) {
   std::string companion =
       "Z:" + std::filesystem::path(SNIRKEL_WINDOWS_EXE).replace_extension().string();
@@ -582,8 +666,12 @@ TEST_F(WineConsole, CmdRunsTheCompanionWhichAnswersAsOnLinux) {
     int exitCode;
     // The first line said, on standard output or else on standard error.
     std::string firstLine;
+    // What the Linux program is given for the same answer, where not the same.
+    std::vector<std::string> linuxArgs = {};
   } kCases[] = {
       {{"--help"}, 0, "usage: snirkel [OPTION]..."},
+      {{"/?"}, 0, "usage: snirkel [OPTION]...", {"--help"}},
+      {{"--bogus", "/?"}, 0, "usage: snirkel [OPTION]...", {"--help"}},
       {{"--version"}, 0, std::string("snirkel ") + kVersion},
       {{"--bogus"}, 2, "snirkel: unknown option '--bogus'"},
       {{"--replay", "level1-top-margin.replay", "--headless"},
@@ -598,7 +686,8 @@ TEST_F(WineConsole, CmdRunsTheCompanionWhichAnswersAsOnLinux) {
     std::vector<std::string> linux = {SNIRKEL_BINARY};
     std::vector<std::string> windows = {SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX,
                                         "cmd",        "/c",  companion};
-    linux.insert(linux.end(), c.args.begin(), c.args.end());
+    const std::vector<std::string>& linuxArgs = c.linuxArgs.empty() ? c.args : c.linuxArgs;
+    linux.insert(linux.end(), linuxArgs.begin(), linuxArgs.end());
     windows.insert(windows.end(), c.args.begin(), c.args.end());
     const Answer expected = Run(linux, replays);
     const Answer answer = Run(windows, replays);
