@@ -245,7 +245,9 @@ var SnirkelPage = (() => {
   // contents a byte a character (null for a folder).
   function journalEntry(item) {
     if (!Array.isArray(item) || item.length !== 2) return false;
-    const [path, entry] = item;
+    // Not a pattern: the build's dead-code pass drops an array pattern's declaration.
+    const path = item[0];
+    const entry = item[1];
     return typeof path === 'string' && path.startsWith(kDriveRoot + '/') && !path.split('/').includes('..') &&
            entry !== null && typeof entry === 'object' && Number.isSafeInteger(entry.mode) &&
            Number.isFinite(entry.timestamp) &&

@@ -240,7 +240,7 @@ test('left in the middle of play: the drive holds the checkpoint of that moment'
 
 // The copy in localStorage is the page's own, but anything may have written it: one that is
 // not whole is passed over, and the drive is IndexedDB's.
-test('a copy of the drive in localStorage that is not whole is passed over', { timeout: 60_000 }, async (t) => {
+test('a copy of the drive in localStorage is taken when newer, passed over when not whole', { timeout: 60_000 }, async (t) => {
   if (engine.skipped(t)) return;
   const server = await servePage();
   t.after(() => server.close());
@@ -267,6 +267,15 @@ test('a copy of the drive in localStorage that is not whole is passed over', { t
     assert.deepEqual(await fileInPage(page, path), stored, name);
     assert.deepEqual(await problems(), [], name);
   }
+  // And one that is whole and newer than IndexedDB's is taken, and stored.
+  await page.evaluate((text) => { localStorage.setItem('snirkel-drive_c', text); },
+                      JSON.stringify({ sequence: 99, writer: 'x', entries: [folder, file('newer\r\n')] }));
+  await page.reload();
+  await startShown(page);
+  assert.equal((await fileInPage(page, path)).toString('latin1'), 'newer\r\n');
+  assert.equal((await storedOnce(page, path, (stored) => stored.toString('latin1') === 'newer\r\n'))?.toString('latin1'),
+               'newer\r\n');
+  assert.deepEqual(await problems(), []);
 });
 
 // Two tabs or two windows of the page, both playing: the first keeps the drive and its game,
