@@ -12,6 +12,16 @@ var SnirkelPage = (() => {
   const kEnded = -2;
   // Past this the page's storage is taken as refused and drive C: lives in memory only.
   const kStorageWaitMillis = 5000;
+  // One page plays on drive C: at a time. The name is the lock's and the channel's.
+  const kDriveClaim = 'snirkel-drive_c';
+  // A page reloaded or come back to may ask for the drive before the page it replaces has
+  // let go: it waits this long for it (real time) before taking another page to hold it.
+  const kClaimWaitMillis = 1000;
+  // Without Web Locks, the page holding the drive answers on a channel within this.
+  const kChannelAnswerMillis = 250;
+  // The drive as last written, kept synchronously in localStorage as well (see keepJournal).
+  const kJournalKey = 'snirkel-drive_c';
+  const kJournalMostChars = 1 << 20;
   // Like the desktop's speaker: a comfortable level, with short fades so tones do not click.
   const kPeak = 0.2;
   const kRampSeconds = 0.0015;
@@ -77,6 +87,9 @@ var SnirkelPage = (() => {
     say([notices.storage, notices.sound].filter(Boolean).join(' '));
   }
 
+  const kTakenNotice = 'Another tab or window plays on drive C:; this one plays on a drive in memory.';
+  const kRefusedNotice = 'The page storage is refused: drive C: lives in memory and is lost with the page.';
+
   // --- drive C: in the page's storage ---
 
   // The page's own connection to the database IDBFS keeps drive C: in: null while closed
@@ -133,6 +146,216 @@ var SnirkelPage = (() => {
     return opening;
   }
 
+  // --- one page per drive ---
+
+  // Like the desktop's lock on its folder: a second tab or window of the page plays on a
+  // drive in memory and says so, and the first one's game goes on untouched. Web Locks
+  // where the engine has them (the browser lets go of a page's lock when the page goes);
+  // else the page holding the drive answers on a channel those asking for it.
+  let claimed = false;
+  let letGo = null;
+  let claimChannel = null;
+  let driveTaken = false;
+  const pageId = Math.random().toString(36).slice(2) + Date.now().toString(36);
+
+  function claimByLock(wait) {
+    return new Promise((resolve, reject) => {
+      const options = wait ? {signal: AbortSignal.timeout(kClaimWaitMillis)} : {ifAvailable: true};
+      navigator.locks.request(kDriveClaim, options, (lock) => {
+        if (!lock) return resolve(false);
+        resolve(true);
+        return new Promise((release) => { letGo = release; });
+      }).catch((error) => {
+        // Not had within the wait.
+        if (error && ['AbortError', 'TimeoutError'].includes(error.name)) resolve(false);
+        else reject(error);
+      });
+    });
+  }
+
+  function claimByChannel() {
+    if (typeof BroadcastChannel !== 'function') return Promise.resolve(true);
+    if (!claimChannel) {
+      claimChannel = new BroadcastChannel(kDriveClaim);
+      claimChannel.onmessage = ({data}) => {
+        if (data && data.asks && claimed) claimChannel.postMessage({holds: pageId});
+      };
+    }
+    return new Promise((resolve) => {
+      let held = false;
+      const listen = ({data}) => {
+        // Two pages asking at once: the smaller id takes it.
+        if (data && (data.holds || (data.asks && data.asks < pageId))) held = true;
+      };
+      claimChannel.addEventListener('message', listen);
+      claimChannel.postMessage({asks: pageId});
+      setTimeout(() => {
+        claimChannel.removeEventListener('message', listen);
+        resolve(!held);
+      }, kChannelAnswerMillis);
+    });
+  }
+
+  // Whether this page has the drive now.
+  async function claimDrive() {
+    let mine;
+    if (navigator.locks && typeof navigator.locks.request === 'function') {
+      try {
+        mine = await claimByLock(false);
+        if (!mine && typeof AbortSignal.timeout === 'function') mine = await claimByLock(true);
+      } catch (e) {
+        mine = await claimByChannel();  // locks refused to this page
+      }
+    } else {
+      mine = await claimByChannel();
+    }
+    claimed = mine;
+    return mine;
+  }
+
+  function releaseDrive() {
+    claimed = false;
+    if (letGo) letGo();
+    letGo = null;
+  }
+
+  // Another page has played on the drive meanwhile (it was let go while this page was
+  // away, or two claims crossed): this page's game goes on in memory.
+  function loseDrive() {
+    releaseDrive();
+    forgetDatabase();
+    storage = 'memory';
+    driveTaken = true;
+    clearTimeout(syncTimer);
+    syncTimer = null;
+    if (state !== 'loading') tell('storage', kTakenNotice);
+  }
+
+  // --- the drive kept in localStorage as well ---
+
+  // An IndexedDB write started as the page goes may finish only when it is shown again, or
+  // never (WebKit's, on a reload or a closed tab); localStorage is written at once. So every
+  // write of the drive goes to both, numbered, and the load takes the newer of the two.
+  // Each record of the drive in IndexedDB carries the number of its write.
+  let sequence = 0;
+  // The journal as this page last wrote or read it: another writer shows in a change.
+  let journalSeen = null;
+
+  // A file or folder of the drive as the journal has it: [path, {mode, timestamp, contents}],
+  // contents a byte a character (null for a folder).
+  function journalEntry(item) {
+    if (!Array.isArray(item) || item.length !== 2) return false;
+    // Not a pattern: the build's dead-code pass drops an array pattern's declaration.
+    const path = item[0];
+    const entry = item[1];
+    return typeof path === 'string' && path.startsWith(kDriveRoot + '/') && !path.split('/').includes('..') &&
+           entry !== null && typeof entry === 'object' && Number.isSafeInteger(entry.mode) &&
+           Number.isFinite(entry.timestamp) &&
+           (FS.isDir(entry.mode) ? entry.contents === null
+                                 : FS.isFile(entry.mode) && typeof entry.contents === 'string' &&
+                                       /^[\x00-\xff]*$/.test(entry.contents));
+  }
+
+  // The journal, or null if there is none or it is not whole (IndexedDB then alone counts).
+  function readJournal() {
+    try {
+      const kept = JSON.parse(localStorage.getItem(kJournalKey));
+      if (kept && Number.isSafeInteger(kept.sequence) && Array.isArray(kept.entries) &&
+          kept.entries.every(journalEntry)) {
+        return kept;
+      }
+    } catch (e) {
+      // refused, or not ours
+    }
+    return null;
+  }
+
+  function stillOurs() {
+    const kept = readJournal();
+    return !kept || !journalSeen ||
+           (kept.sequence === journalSeen.sequence && kept.writer === journalSeen.writer);
+  }
+
+  function toText(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return text;
+  }
+
+  // The drive's files and folders as text, as the journal keeps them.
+  function driveEntries() {
+    const entries = [];
+    for (const path of drivePaths()) {
+      IDBFS.loadLocalEntry(path, (error, entry) => {
+        if (error) throw error;
+        entries.push([path, {mode: entry.mode, timestamp: +entry.timestamp,
+                             contents: entry.contents ? toText(entry.contents) : null}]);
+      });
+    }
+    return entries;
+  }
+
+  // The drive as this page last stored or read it: a write that would change nothing is not
+  // made, so that a page that only looked leaves the drive to the page it was taken from.
+  let lastEntries = null;
+
+  function keepJournal(entries) {
+    journalSeen = {sequence, writer: pageId};
+    try {
+      const text = JSON.stringify(Object.assign({entries}, journalSeen));
+      // A drive too large for it is kept in IndexedDB alone; an older copy here would lose
+      // to IndexedDB's newer number anyway.
+      if (text.length > kJournalMostChars) throw new Error('too large');
+      localStorage.setItem(kJournalKey, text);
+    } catch (e) {
+      try { localStorage.removeItem(kJournalKey); } catch (e2) { /* refused */ }
+      journalSeen = null;
+    }
+  }
+
+  // The largest write number of the records in IndexedDB, 0 for none.
+  function storedSequence(opened) {
+    return new Promise((resolve, reject) => {
+      const request = opened.transaction([IDBFS.DB_STORE_NAME]).objectStore(IDBFS.DB_STORE_NAME).getAll();
+      request.onsuccess = () => {
+        let most = 0;
+        for (const entry of request.result) {
+          if (entry && Number.isSafeInteger(entry.sequence)) most = Math.max(most, entry.sequence);
+        }
+        resolve(most);
+      };
+      request.onerror = () => reject(request.error);
+    });
+  }
+
+  // The drive as IndexedDB gave it, replaced by the journal's if that one is newer, and
+  // IndexedDB brought up to it.
+  function takeNewer(opened, stored) {
+    storedPaths = new Set(drivePaths());
+    const kept = readJournal();
+    sequence = Math.max(stored, kept ? kept.sequence : 0);
+    journalSeen = kept && {sequence: kept.sequence, writer: kept.writer};
+    if (!kept || kept.sequence <= stored) {
+      lastEntries = JSON.stringify(driveEntries());
+      return Promise.resolve();
+    }
+    const wanted = new Map(kept.entries);
+    // Deepest first, so that a folder is empty by the time it goes.
+    for (const path of [...storedPaths].sort().reverse()) {
+      if (!wanted.has(path)) IDBFS.removeLocalEntry(path, (error) => { if (error) throw error; });
+    }
+    for (const [path, entry] of [...wanted].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))) {
+      const contents = entry.contents === null ? undefined
+                                               : Uint8Array.from(entry.contents, (c) => c.charCodeAt(0));
+      IDBFS.storeLocalEntry(path, {mode: entry.mode, timestamp: entry.timestamp, contents},
+                            (error) => { if (error) throw error; });
+    }
+    lastEntries = JSON.stringify(driveEntries());
+    return writeDrive(opened);
+  }
+
   function mountDrive() {
     FS.mkdir(kDriveRoot);
     let settled = false;
@@ -142,6 +365,7 @@ var SnirkelPage = (() => {
       if (error) {
         try { FS.unmount(kDriveRoot); } catch (e) { /* never mounted */ }
         forgetDatabase();
+        releaseDrive();
         storage = 'memory';
       } else {
         storage = 'indexeddb';
@@ -151,10 +375,18 @@ var SnirkelPage = (() => {
     addRunDependency('snirkel-drive');
     try {
       FS.mount(IDBFS, {}, kDriveRoot);
-      openDatabase().then(() => FS.syncfs(true, (error) => {
-        if (!error) storedPaths = new Set(drivePaths());
-        settle(error);
-      }), settle);
+      claimDrive().then((mine) => {
+        if (!mine) {
+          driveTaken = true;
+          throw new Error('another page has drive C:');
+        }
+        return openDatabase();
+      }).then((opened) => storedSequence(opened).then((stored) => new Promise((resolve, reject) => {
+        FS.syncfs(true, (error) => {
+          if (error) return reject(error);
+          try { resolve(takeNewer(opened, stored)); } catch (e) { reject(e); }
+        });
+      }))).then(() => settle(), settle);
       setTimeout(() => settle(new Error('the page storage did not answer')), kStorageWaitMillis);
     } catch (e) {
       settle(e);
@@ -186,7 +418,7 @@ var SnirkelPage = (() => {
     for (const path of paths) {
       IDBFS.loadLocalEntry(path, (error, entry) => {
         if (error) throw error;
-        store.put(entry, path);
+        store.put(Object.assign({}, entry, {sequence}), path);
       });
     }
     const now = new Set(paths);
@@ -213,6 +445,18 @@ var SnirkelPage = (() => {
   function syncDrive() {
     if (storage !== 'indexeddb') return Promise.resolve();
     flushDrive();
+    // Back from away and asking for the drive again: written once it is had.
+    if (!claimed) return Promise.resolve();
+    if (!stillOurs()) {
+      loseDrive();
+      return Promise.resolve();
+    }
+    const entries = driveEntries();
+    const text = JSON.stringify(entries);
+    if (text === lastEntries) return Promise.resolve();
+    lastEntries = text;
+    ++sequence;
+    keepJournal(entries);
     const written = database ? writeDrive(database) : openDatabase().then(writeDrive);
     return written.catch((error) => {
       console.error('snirkel: cannot keep drive C: in the page storage:', String(error));
@@ -224,17 +468,26 @@ var SnirkelPage = (() => {
   // (a new version of the database) while it cannot answer.
   let away = false;
 
-  function leave() {
+  // A page that goes (not one only frozen) lets go of the drive too, for the page that
+  // takes its place.
+  function leave(going) {
     if (storage !== 'indexeddb') return;
     away = true;
-    // Closed at an earlier leave with nothing run since: stored then.
-    if (database) syncDrive().then(() => { if (away) forgetDatabase(); });
+    // Closed at an earlier leave with nothing run since: stored then, and not written again.
+    syncDrive().then(() => { if (away) forgetDatabase(); });
+    if (going) releaseDrive();
   }
 
-  // Back from the back/forward cache or from being frozen: the drive goes on where it was.
+  // Back from the back/forward cache or from being frozen: the drive goes on where it was,
+  // unless another page has had it meanwhile.
   function comeBack() {
     away = false;
-    if (storage === 'indexeddb') openDatabase().catch(() => { /* the next write tells */ });
+    if (storage !== 'indexeddb') return;
+    const claim = claimed ? Promise.resolve(true) : claimDrive().catch(() => false);
+    claim.then((mine) => {
+      if (!mine || !stillOurs()) loseDrive();
+      else if (!away) openDatabase().catch(() => { /* the next write tells */ });
+    });
   }
 
   function syncIfPlayed() {
@@ -610,9 +863,7 @@ var SnirkelPage = (() => {
   function ready() {
     if (state === 'failed') return;
     state = 'ready';
-    tell('storage', storage === 'indexeddb'
-                        ? ''
-                        : 'The page storage is refused: drive C: lives in memory and is lost with the page.');
+    tell('storage', storage === 'indexeddb' ? '' : driveTaken ? kTakenNotice : kRefusedNotice);
     startButton.hidden = false;
     startButton.focus();
     readyMillis = performance.now();
@@ -647,9 +898,9 @@ var SnirkelPage = (() => {
   window.addEventListener('keydown', onKeyDown);
   watchTouch();
   document.addEventListener('visibilitychange', onVisibilityChange);
-  window.addEventListener('pagehide', leave);
+  window.addEventListener('pagehide', () => leave(true));
   window.addEventListener('pageshow', (event) => { if (event.persisted) comeBack(); });
-  document.addEventListener('freeze', leave);
+  document.addEventListener('freeze', () => leave(false));
   document.addEventListener('resume', comeBack);
   startButton.addEventListener('click', start);
   replayLink.addEventListener('click', downloadReplay);

@@ -149,7 +149,7 @@ export async function servePage(options = {}, onRequest = () => {}) {
 
 // --- the three engines ---
 
-// Each engine's tab gives: goto, back, front (the tab shown), evaluate(fn, arg), press(key), click(selector),
+// Each engine's tab gives: goto, reload, back, front (the tab shown), evaluate(fn, arg), press(key), click(selector),
 // chooseFile(selector, path) (a file picked in a file input),
 // screenshot() (a PNG in device pixels) and close(); touch(steps) where the engine can.
 // What an engine cannot do is in `cannot`, each with the reason, for the tests to print.
@@ -188,6 +188,7 @@ async function launchChromium({ sound } = {}) {
       });
       const tab = (page) => ({
         goto: (url) => page.goto(url),
+        reload: () => page.reload({ waitUntil: 'commit' }),
         back: () => page.goBack({ waitUntil: 'commit' }),
         front: () => page.bringToFront(),
         evaluate: (fn, arg) => page.evaluate(fn, arg),
@@ -213,8 +214,20 @@ async function launchChromium({ sound } = {}) {
         },
         close: () => page.close(),
       });
-      return { tab: tab(await context.newPage()), newTab: async () => tab(await context.newPage()),
-               close: () => context.close() };
+      const first = await context.newPage();
+      return {
+        tab: tab(first),
+        // `window`: a window of its own rather than a tab, opened by the page as a popup.
+        async newTab({ window } = {}) {
+          if (!window) return tab(await context.newPage());
+          const [popup] = await Promise.all([
+            context.waitForEvent('page'),
+            first.evaluate(() => { open('about:blank', '_blank', 'popup,width=1280,height=720'); }),
+          ]);
+          return tab(popup);
+        },
+        close: () => context.close(),
+      };
     },
     close: () => browser.close(),
   };
@@ -247,11 +260,22 @@ async function launchFirefox({ sound } = {}) {
     browser,
     async newWindow({ viewport, deviceScaleFactor }) {
       const context = await browser.createBrowserContext();
-      const tab = async () => {
-        const page = await context.newPage();
+      let first = null;
+      const tab = async ({ window } = {}) => {
+        let page;
+        if (window) {
+          [page] = await Promise.all([
+            new Promise((resolve) => first.once('popup', resolve)),
+            first.evaluate(() => { open('about:blank', '_blank', 'popup,width=1280,height=720'); }),
+          ]);
+        } else {
+          page = await context.newPage();
+        }
+        first ??= page;
         await page.setViewport({ ...viewport, deviceScaleFactor });
         return {
           goto: (url) => page.goto(url),
+          reload: () => page.reload(),
           // Puppeteer would wait for a load, which a page from the back/forward cache never
           // has: the history goes back, and the test waits for what it wants to see.
           back: () => page.evaluate(() => { history.back(); }),
@@ -378,6 +402,7 @@ async function launchWebKit({ sound } = {}) {
       touch: 'WebKitGTK\'s WebDriver takes touch actions, but the page gets no touch events from them',
       ratio: 'WebKitGTK sets no device pixel ratio over WebDriver: ratio 1 only',
       narrow: 'MiniBrowser\'s window is at least 447 CSS pixels wide',
+      tabs: 'MiniBrowser over WebDriver never shows a tab but the first: a second tab stays hidden, its game paused',
     },
     // Why this viewport cannot be had, or null.
     viewportLimit: ({ width }, ratio) => (ratio !== 1 ? 'ratio' : width < kMiniBrowserWidth ? 'narrow' : null),
@@ -401,6 +426,7 @@ async function launchWebKit({ sound } = {}) {
         return {
           handle,
           goto: (url) => on('POST', '/url', { url }),
+          reload: () => on('POST', '/refresh'),
           back: () => on('POST', '/back'),
           // Switching to the tab's window is what WebDriver has for showing it.
           front: () => on('GET', '/title').then(() => {}),
@@ -460,8 +486,8 @@ async function launchWebKit({ sound } = {}) {
       });
       return {
         tab: first,
-        async newTab() {
-          const { handle } = await call('POST', `${session}/window/new`, { type: 'tab' });
+        async newTab({ window } = {}) {
+          const { handle } = await call('POST', `${session}/window/new`, { type: window ? 'window' : 'tab' });
           return tab(handle);
         },
         close: () => call('DELETE', session).catch(() => {}),
@@ -585,7 +611,7 @@ export async function openPage(launched, { initScript, viewport, deviceScaleFact
   return {
     page,
     window,
-    newTab: async () => withHelpers(await window.newTab()),
+    newTab: async (options) => withHelpers(await window.newTab(options)),
     problems: () => page.evaluate(() => window.testProblems),
     close: async () => {
       await window.close();
