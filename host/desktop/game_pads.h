@@ -13,6 +13,10 @@ namespace snirkel {
 // The game controllers plugged in, as keyboards: SDL's controller events become keys through
 // the one pad mapping (host/pad_input.h). Pads may come and go at any moment; a joystick
 // SDL knows no controller layout for is left alone.
+// How often to ask for a pad plugged in while none is open (pad_look.cpp, and its Windows
+// variant).
+std::int64_t LookForNewPadEveryNanos();
+
 class GamePads {
  public:
   GamePads();
@@ -27,19 +31,11 @@ class GamePads {
   // how often to ask, so that a pad in play answers within a frame and one plugged in is
   // found within a second (on Windows, once SDL hears of it).
   std::int64_t LookEveryNanos() const {
-    return open_.empty() ? kLookForNewNanos : kLookWhileOpenNanos;
+    return open_.empty() ? LookForNewPadEveryNanos() : kLookWhileOpenNanos;
   }
 
  private:
   static constexpr std::int64_t kLookWhileOpenNanos = 8'000'000;
-#ifdef _WIN32
-  // Never: on Windows a pad plugged in wakes the wait itself, through the window SDL keeps
-  // for device changes, and SDL looks every 3 s besides. Under Wine each look costs the
-  // idle title about ten wake-ups (round trips to Wine's server).
-  static constexpr std::int64_t kLookForNewNanos = std::int64_t{1} << 60;
-#else
-  static constexpr std::int64_t kLookForNewNanos = 1'000'000'000;
-#endif
 
   struct Open {
     SDL_JoystickID id;
