@@ -200,6 +200,25 @@ class WineWindow : public WindowTest {
     ASSERT_NO_FATAL_FAILURE(
         StartDisplay({.width = 1000, .height = 700, .windowManager = windowManager}));
   }
+  // The text of the game's message box, answered OK by the probe on the Windows side, once
+  // one comes within the patience; nullopt when none came.
+  std::optional<std::string> AnswerMessageBox() {
+    const std::string said = temp_.File("box.txt");
+    std::optional<int> found;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         found != 0 && std::chrono::steady_clock::now() < end;) {
+      std::filesystem::remove(said);
+      found =
+          RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, MessageBoxProbe(), "Snirkel", "--ok"},
+                   {{"DISPLAY", display_->Name()}}, said, kPatience);
+    }
+    if (found != 0) return std::nullopt;
+    return WithoutCarriageReturns(ReadFile(said));
+  }
+  static std::string MessageBoxProbe() {
+    return std::filesystem::path(SNIRKEL_WINDOWS_EXE).replace_filename("snirkel_message_box.exe");
+  }
+
   // Wine's own programs of the prefix keep to the display they first met; the next test's
   // display is another, so they go with this one.
   void TearDown() override {
@@ -276,8 +295,6 @@ TEST_F(WineWindow, WithoutAConsoleAFailureIsAMessageBoxWithItsLine) {
        "cannot make the folder " + stateFolder + ": a file of that name is in the way",
        1},
   };
-  const std::string probe =
-      fs::path(SNIRKEL_WINDOWS_EXE).replace_filename("snirkel_message_box.exe");
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     if (c.fileForStateFolder) std::ofstream(StateFolder()) << "in the way\n";
@@ -287,7 +304,7 @@ TEST_F(WineWindow, WithoutAConsoleAFailureIsAMessageBoxWithItsLine) {
     ASSERT_NO_FATAL_FAILURE(StartGame({.command = command}));
     const std::string said = temp_.File("box.txt");
     fs::remove(said);
-    EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel"},
+    EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, MessageBoxProbe(), "Snirkel"},
                        {{"DISPLAY", display_->Name()}}, said, kPatience),
               0);
     EXPECT_EQ(WithoutCarriageReturns(ReadFile(said)), c.line + "\n");
@@ -306,16 +323,7 @@ TEST_F(WineWindow, WithoutAConsoleAFailureIsAMessageBoxWithItsLine) {
   const std::string other = WindowsPath(temp_.File("other.replay"));
   ASSERT_NO_FATAL_FAILURE(StartGame({.command = {SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, "start",
                                                  "/wait", "/unix", SNIRKEL_WINDOWS_EXE, other}}));
-  const std::string said = temp_.File("box.txt");
-  std::optional<int> found;
-  for (const auto end = std::chrono::steady_clock::now() + kPatience;
-       found != 0 && std::chrono::steady_clock::now() < end;) {
-    fs::remove(said);
-    found = RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel", "--ok"},
-                     {{"DISPLAY", display_->Name()}}, said, kPatience);
-  }
-  EXPECT_EQ(found, 0);
-  EXPECT_EQ(WithoutCarriageReturns(ReadFile(said)),
+  EXPECT_EQ(AnswerMessageBox(),
             other +
                 ":5: the game does not follow this replay: the game read the clock at pass 31, "
                 "the recorded run at pass 35\n");
@@ -367,7 +375,7 @@ TEST_F(WineDesktop, ASecondStartBringsTheRunningCopysWindowToTheFront) {
   }
   const std::string probe =
       std::filesystem::path(SNIRKEL_WINDOWS_EXE).replace_filename("snirkel_message_box.exe");
-  EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel"},
+  EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, MessageBoxProbe(), "Snirkel"},
                      {{"DISPLAY", display_->Name()}}, temp_.File("box.txt"), kPatience),
             1)
       << ReadFile(temp_.File("box.txt"));
@@ -544,20 +552,11 @@ TEST_F(WineWindow, WithoutAConsoleTheUnlockedStateFolderIsSaidInOneMessageBox) {
   launch.command = {SNIRKEL_WINE, "run",   SNIRKEL_WINE_PREFIX, "start",
                     "/wait",      "/unix", SNIRKEL_WINDOWS_EXE};
   ASSERT_NO_FATAL_FAILURE(StartGame(launch));
-  const std::string probe =
-      fs::path(SNIRKEL_WINDOWS_EXE).replace_filename("snirkel_message_box.exe");
-  const std::string said = temp_.File("box.txt");
-  std::optional<int> found;
-  for (const auto end = std::chrono::steady_clock::now() + kPatience;
-       found != 0 && std::chrono::steady_clock::now() < end;) {
-    fs::remove(said);
-    found = RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel", "--ok"},
-                     {{"DISPLAY", display_->Name()}}, said, kPatience);
-  }
-  ASSERT_EQ(found, 0) << ReadFile(GameLog());
+  const std::optional<std::string> answered = AnswerMessageBox();
+  ASSERT_TRUE(answered) << ReadFile(GameLog());
   // The box's own X window, titled as the game's, until it goes.
   const std::optional<WindowId> box = x_->WaitForWindow("Snirkel", kPatience);
-  const std::string line = WithoutCarriageReturns(ReadFile(said));
+  const std::string& line = *answered;
   const std::string lock = WindowsStateFolder() + "\\snirkel.lock";
   EXPECT_EQ(line.rfind("cannot make the lock file " + lock + " (", 0), 0u) << line;
   EXPECT_NE(line.find("), so the state folder cannot be locked; nothing stops a second copy "
@@ -575,7 +574,8 @@ TEST_F(WineWindow, WithoutAConsoleTheUnlockedStateFolderIsSaidInOneMessageBox) {
   ASSERT_TRUE(window && window != box) << ReadFile(GameLog());
   window_ = *window;
   EXPECT_TRUE(Shows(Golden("title")));
-  EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, probe, "Snirkel"},
+  const std::string said = temp_.File("box.txt");
+  EXPECT_EQ(RunToEnd({SNIRKEL_WINE, "run", SNIRKEL_WINE_PREFIX, MessageBoxProbe(), "Snirkel"},
                      {{"DISPLAY", display_->Name()}}, said, kPatience),
             1)
       << ReadFile(said);
