@@ -330,14 +330,23 @@ async function started(child, what, ready) {
   throw new Error(`${what} did not come up: ${said.trim()}`);
 }
 
+// A server of the tests' own that ends with this process however it ends, killed or crashed
+// as well as at its end, as the window tests' servers do: util-linux's setpriv gives it its
+// parent's death as a signal, and an exec keeps it.
+function spawnTied(program, args, options) {
+  const setpriv = onPath(['setpriv']);
+  if (!setpriv) return spawn(program, args, options);
+  return spawn(setpriv, ['--pdeathsig', 'KILL', '--', program, ...args], options);
+}
+
 // The X server for MiniBrowser: a display of its own, as the window tests start theirs.
 async function startXvfb() {
   const xvfb = onPath(['Xvfb']);
   if (!xvfb) return { skip: 'no Xvfb (scripts/install-deps.sh test)' };
   for (let display = 90 + (process.pid % 60); ; ++display) {
     if (existsSync(`/tmp/.X11-unix/X${display}`) || existsSync(`/tmp/.X${display}-lock`)) continue;
-    const child = spawn(xvfb, [`:${display}`, '-screen', '0', '3840x2400x24', '-nolisten', 'tcp'],
-                        { stdio: ['ignore', 'ignore', 'pipe'] });
+    const child = spawnTied(xvfb, [`:${display}`, '-screen', '0', '3840x2400x24', '-nolisten', 'tcp'],
+                            { stdio: ['ignore', 'ignore', 'pipe'] });
     await started(child, 'Xvfb', () => existsSync(`/tmp/.X11-unix/X${display}`));
     return { display: `:${display}`, stop: () => child.kill() };
   }
@@ -373,7 +382,7 @@ async function launchWebKit({ sound } = {}) {
   const x = await startXvfb();
   if (x.skip) return x;
   const port = await freePort();
-  const child = spawn(driver, [`--port=${port}`], {
+  const child = spawnTied(driver, [`--port=${port}`], {
     env: { ...engineEnvironment(sound), DISPLAY: x.display, WAYLAND_DISPLAY: '' }, stdio: ['ignore', 'ignore', 'pipe'],
   });
   const base = `http://127.0.0.1:${port}`;
