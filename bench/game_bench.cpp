@@ -6,7 +6,7 @@
 
 #include "app/headless_game.h"
 #include "app/scratch_folder.h"
-#include "tools/autopilot/autopilot.h"
+#include "tests/players/autopilot/autopilot.h"
 
 namespace snirkel {
 namespace {

@@ -12,7 +12,7 @@
 #                    only in desktop/, emscripten only in web/.
 #   picture/         itself, machine/ and files/, and libpng and giflib: no host, no game.
 #   replay/          itself, host/, game/, machine/, files/: no host below host/, no app/.
-#   app/, tools/, tests/, bench/, fuzz/: anything.
+#   app/, tools/, tests/ (with its players and probes), bench/, fuzz/: anything.
 # A folder with C++ files that no rule names is refused, so a new one is never left unchecked.
 # Everywhere, a win32/ folder's variants are included only from their own folder's variants.
 # Prints each include that breaks a rule and fails; silent when all is well.
@@ -100,7 +100,7 @@ done < <(find . \( -path ./build -o -path ./.git -o -name node_modules \) -prune
          sed 's|^\./||' | sort -u)
 
 # A Windows variant's own header (a win32/ folder's) is for Windows-only files alone.
-for folder in app files game host machine picture replay tests tools; do
+for folder in app bench files game host machine picture replay tests tools; do
   while IFS= read -r hit; do
     where=${hit%:*} name=${hit##*:}
     if [[ $name == \"*/win32/* && $where != */win32/* ]]; then

@@ -13,7 +13,7 @@
 #include "files/saved_file.h"
 #include "picture/screen_picture.h"
 #include "replay/recorder.h"
-#include "tools/autopilot/autopilot.h"
+#include "tests/players/autopilot/autopilot.h"
 
 namespace {
 
