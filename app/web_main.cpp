@@ -12,7 +12,6 @@
 
 #include "app/exit.h"
 #include "app/headless_playback.h"
-#include "app/replay_link.h"
 #include "app/scratch_folder.h"
 #include "app/tap_key.h"
 #include "files/dos_path.h"
@@ -27,6 +26,7 @@
 #include "host/web/dom_keys.h"
 #include "host/web/web_host.h"
 #include "machine/checkpoint_store.h"
+#include "replay/link.h"
 #include "replay/load.h"
 #include "replay/play.h"
 #include "replay/recorder.h"
