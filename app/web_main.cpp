@@ -12,11 +12,11 @@
 
 #include "app/exit.h"
 #include "app/headless_playback.h"
-#include "app/scratch_folder.h"
 #include "files/dos_path.h"
 #include "files/drive.h"
 #include "files/file_failure.h"
 #include "files/host_file.h"
+#include "files/scratch_folder.h"
 #include "game/checkpoint_file.h"
 #include "host/pad_input.h"
 #include "host/session.h"

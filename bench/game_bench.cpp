@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/scratch_folder.h"
+#include "files/scratch_folder.h"
 #include "tests/players/autopilot/autopilot.h"
 #include "tests/support/headless_game.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "app/scratch_folder.h"
 #include "files/saved_file.h"
+#include "files/scratch_folder.h"
 #include "picture/screen_picture.h"
 #include "replay/recorder.h"
 #include "tests/players/autopilot/autopilot.h"
