@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/options.h"
-#include "app/scratch_folder.h"
+#include "files/scratch_folder.h"
 
 namespace snirkel {
 

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "app/animation_capture.h"
 #include "app/drive_setup.h"
 #include "app/exit.h"
 #include "app/output_file.h"
@@ -14,6 +13,7 @@
 #include "host/desktop/signals.h"
 #include "host/headless/scripted_input.h"
 #include "picture/indexed_png.h"
+#include "replay/animation_capture.h"
 #include "replay/load.h"
 
 namespace snirkel {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/headless_game.h"
-#include "app/scratch_folder.h"
-#include "tools/autopilot/autopilot.h"
+#include "files/scratch_folder.h"
+#include "tests/players/autopilot/autopilot.h"
+#include "tests/support/headless_game.h"
 
 namespace snirkel {
 namespace {

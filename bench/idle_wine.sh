@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The idle title's wake-ups under Wine, beside a bare SDL program's in the same run
-# (tools/bare_sdl: SDL's video, a window, a wait for events): each alone on its own Xvfb
+# (bench/probes/bare_sdl: SDL's video, a window, a wait for events): each alone on its own Xvfb
 # in a Wine prefix made fresh for the run, SECONDS with the pointer off its window, then
 # SECONDS with the pointer over it, which Wine answers with a timer of its own. A wake-up is
 # a context switch of any of the program's threads (/proc/PID/task/*/status); Wine's

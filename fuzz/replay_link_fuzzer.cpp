@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/replay_link.h"
 #include "replay/format.h"
+#include "replay/link.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string link = std::string(snirkel::kReplayLinkPrefix) +

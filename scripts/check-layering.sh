@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The dependency rule, one line a folder, checked on every include of the tree. Dependencies
-# point one way, app -> replay -> host -> game -> machine -> files, and picture beside host:
+# point one way, app -> replay -> host -> game -> machine -> files, and picture beside host
+# (for the desktop host and the replay):
 #   files/           only itself: the host's file services sit under everything else.
 #   files/<host>/    (posix, win32) files/ and itself, never the other host's variant.
 #   machine/         itself and files/: the PC the game calls, with no host in it.
@@ -11,8 +12,9 @@
 #                    for the desktop; never another host, the game, the replay or app/. SDL
 #                    only in desktop/, emscripten only in web/.
 #   picture/         itself, machine/ and files/, and libpng and giflib: no host, no game.
-#   replay/          itself, host/, game/, machine/, files/: no host below host/, no app/.
-#   app/, tools/, tests/, bench/, fuzz/: anything.
+#   replay/          itself, host/, game/, machine/, files/, and picture/ for the GIF of a
+#                    run: no host below host/, no app/.
+#   app/, tools/, tests/ (with its players and probes), bench/, fuzz/: anything.
 # A folder with C++ files that no rule names is refused, so a new one is never left unchecked.
 # Everywhere, a win32/ folder's variants are included only from their own folder's variants.
 # Prints each include that breaks a rule and fails; silent when all is well.
@@ -84,7 +86,7 @@ rule host/desktop all sdl host/desktop host/desktop/win32 host machine files pic
 rule host/web all emscripten host/web host machine files
 rule host/headless all any host/headless host machine files
 rule picture all png picture picture/win32 machine files
-rule replay all any replay host game machine files
+rule replay all any replay host game machine files picture
 for folder in app tools tests bench fuzz; do ruled+=("$folder all"); done
 
 # Every folder with C++ files, tracked or not, under a rule.
@@ -100,7 +102,7 @@ done < <(find . \( -path ./build -o -path ./.git -o -name node_modules \) -prune
          sed 's|^\./||' | sort -u)
 
 # A Windows variant's own header (a win32/ folder's) is for Windows-only files alone.
-for folder in app files game host machine picture replay tests tools; do
+for folder in app bench files game host machine picture replay tests tools; do
   while IFS= read -r hit; do
     where=${hit%:*} name=${hit##*:}
     if [[ $name == \"*/win32/* && $where != */win32/* ]]; then

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/headless_game.h"
+#include "tests/support/headless_game.h"
 #include "tests/support/picture.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "app/scratch_folder.h"
+#include "files/scratch_folder.h"
 
 namespace snirkel::testing {
 

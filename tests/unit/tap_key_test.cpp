@@ -1,4 +1,4 @@
-#include "app/tap_key.h"
+#include "host/tap_key.h"
 
 #include <gtest/gtest.h>
 

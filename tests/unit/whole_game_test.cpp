@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "machine/music.h"
+#include "tests/players/autopilot/autopilot.h"
 #include "tests/support/golden.h"
 #include "tests/support/scenario.h"
-#include "tools/autopilot/autopilot.h"
 
 namespace snirkel::testing {
 namespace {

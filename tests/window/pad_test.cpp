@@ -18,14 +18,14 @@ constexpr int kGreen = 2;
 
 class PadWindow : public WindowTest {
  protected:
-  // Lines for the probe's pads (tools/pad_probe), which it takes within a few milliseconds.
+  // Lines for the probe's pads (tests/probes/pad_probe), which it takes within a few milliseconds.
   void Pad(const std::vector<std::string>& lines) {
     std::ofstream out(commands_, std::ios::app);
     for (const std::string& line : lines) out << line << '\n';
   }
   void Push(const std::string& button) { Pad({"press " + button, "release " + button}); }
 
-  // Waits until the program has been handed `line` (tools/pad_probe's report) `times` times
+  // Waits until the program has been handed `line` (tests/probes/pad_probe's report) `times` times
   // in all: the focus it hears pads with, a pad it found.
   ::testing::AssertionResult Heard(const std::string& line, int times = 1) {
     const auto end = std::chrono::steady_clock::now() + kPatience;

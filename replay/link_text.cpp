@@ -1,7 +1,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/replay_link.h"
+#include "replay/link.h"
 
 namespace snirkel {
 namespace {

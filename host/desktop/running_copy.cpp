@@ -1,4 +1,4 @@
-#include "app/running_copy.h"
+#include "host/desktop/running_copy.h"
 
 namespace snirkel {
 

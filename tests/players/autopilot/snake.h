@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "tools/autopilot/field.h"
+#include "tests/players/autopilot/field.h"
 
 namespace snirkel::autopilot {
 

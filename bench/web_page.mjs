@@ -11,13 +11,13 @@
 // SNIRKEL_WEB_BUILD=folder measures another build; SNIRKEL_WEB_BASELINE=folder measures
 // another build's page too, in the same run, to compare; SNIRKEL_WEB_ENGINES picks the
 // engines, as for the tests.
-//   node bench.mjs [seconds of play]
+//   node bench/web_page.mjs [seconds of play]   (after make test-web, for its packages)
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { engines, kLoopTurns, launchBrowser, pageHtml, pagePath, startShown, waitFor } from './harness.mjs';
+import { engines, kLoopTurns, launchBrowser, pageHtml, pagePath, startShown, waitFor } from '../tests/web/harness.mjs';
 
 const playSeconds = Number(process.argv[2] ?? 42);
 const kThreadsShown = 8;

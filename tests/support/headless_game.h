@@ -8,7 +8,7 @@
 
 namespace snirkel {
 
-// The whole program on the test machine, for tests, tools and benchmarks.
+// The whole program on the test machine, for tests, the autopilot and benchmarks.
 struct HeadlessGame {
   explicit HeadlessGame(std::string checkpointHostPath,
                         double startSecondsSinceMidnight = HeadlessHost::kNoon)

@@ -1,4 +1,4 @@
-#include "app/replay_link.h"
+#include "replay/link.h"
 
 #include <zlib.h>
 

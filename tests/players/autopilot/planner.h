@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "tools/autopilot/field.h"
-#include "tools/autopilot/snake.h"
+#include "tests/players/autopilot/field.h"
+#include "tests/players/autopilot/snake.h"
 
 namespace snirkel::autopilot {
 

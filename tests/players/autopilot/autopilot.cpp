@@ -1,9 +1,9 @@
-#include "tools/autopilot/autopilot.h"
+#include "tests/players/autopilot/autopilot.h"
 
 #include <algorithm>
 
-#include "tools/autopilot/planner.h"
-#include "tools/autopilot/snake.h"
+#include "tests/players/autopilot/planner.h"
+#include "tests/players/autopilot/snake.h"
 
 namespace snirkel {
 namespace {

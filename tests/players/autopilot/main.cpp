@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "app/headless_game.h"
-#include "app/scratch_folder.h"
 #include "files/saved_file.h"
+#include "files/scratch_folder.h"
 #include "picture/screen_picture.h"
 #include "replay/recorder.h"
-#include "tools/autopilot/autopilot.h"
+#include "tests/players/autopilot/autopilot.h"
+#include "tests/support/headless_game.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/animation_capture.h"
+#include "replay/animation_capture.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tools/autopilot/snake.h"
+#include "tests/players/autopilot/snake.h"
 
 namespace snirkel::autopilot {
 

@@ -1,10 +1,10 @@
-#include "tools/autopilot/sight.h"
+#include "tests/players/autopilot/sight.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
-#include "tools/autopilot/field.h"
+#include "tests/players/autopilot/field.h"
 
 namespace snirkel::autopilot {
 

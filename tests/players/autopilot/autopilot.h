@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/headless_game.h"
-#include "tools/autopilot/field.h"
-#include "tools/autopilot/sight.h"
-#include "tools/autopilot/snake.h"
+#include "tests/players/autopilot/field.h"
+#include "tests/players/autopilot/sight.h"
+#include "tests/players/autopilot/snake.h"
+#include "tests/support/headless_game.h"
 
 namespace snirkel {
 

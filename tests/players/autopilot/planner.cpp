@@ -1,4 +1,4 @@
-#include "tools/autopilot/planner.h"
+#include "tests/players/autopilot/planner.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tools/autopilot/field.h"
+#include "tests/players/autopilot/field.h"
 
 namespace snirkel::autopilot {
 namespace {
