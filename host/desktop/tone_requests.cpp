@@ -21,6 +21,11 @@ void ToneRequests::Hold(bool held) {
   held_ = held;
 }
 
+bool ToneRequests::StartWaiting() {
+  const std::lock_guard lock(mutex_);
+  return startAsk_ > seenAsk_;
+}
+
 void ToneRequests::TakeInto(SquareWave& wave, std::int64_t nowNanos) {
   // The callback may run at real-time priority: a game thread put aside while it holds the
   // lock must not make it miss its buffer. The asks wait for the next one.

@@ -27,6 +27,8 @@ class ToneRequests {
   // stop asked between two looks count in the order they came. Never waits: while the
   // game's side holds the lock, the asks are left for the next call.
   void TakeInto(SquareWave& wave, std::int64_t nowNanos);
+  // Whether a tone was asked for that TakeInto has not yet taken.
+  bool StartWaiting();
 
  private:
   std::mutex mutex_;

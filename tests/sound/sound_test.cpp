@@ -259,12 +259,13 @@ TEST_P(SoundTest, AStoppedServerNeverHoldsUpAStep) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Servers, SoundTest, ::testing::Values(
-    Setup{"PulseAudio", ServerKind::kPulseAudio, "pulseaudio"},
+    // Left to itself the program takes the server's own stream, corked between tones.
+    Setup{"PulseAudio", ServerKind::kPulseAudio, nullptr},
     // SDL's ALSA driver, which reaches PulseAudio through ALSA's own plugin for it, as
     // Debian sets up ALSA's default device wherever PulseAudio runs: SDL's two buffers
     // queued, then the plugin's stream to the server, about 10 ms beyond PulseAudio's own.
     Setup{"AlsaThroughPulseAudio", ServerKind::kPulseAudio, "alsa", 30},
-    // Left to itself on PipeWire the program takes SDL's own PipeWire driver.
+    // Left to itself on PipeWire the program takes the same stream through pipewire-pulse.
     Setup{"PipeWireAsChosen", ServerKind::kPipeWire, nullptr},
     Setup{"PipeWire", ServerKind::kPipeWire, "pipewire"},
     // Through PipeWire's PulseAudio server, when the user names that driver: whatever a
