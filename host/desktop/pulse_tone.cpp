@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "host/desktop/square_wave.h"
 #include "host/steady_clock.h"
@@ -24,20 +25,27 @@ constexpr std::size_t Bytes(int ms) {
   return static_cast<std::size_t>(kRate) * ms / 1000 * kFrameBytes;
 }
 
-// A tone's first samples go at the head of an empty, corked queue, so its onset is the
-// server's own latency, whatever the queue holds later. The queue's length is how late a
-// stop or a pause within a tone takes hold; the server asks for more every half of it, a
-// handful of wake-ups for each tone.
+// A tone is written whole when it is asked for, at the head of an empty, corked queue: its
+// onset is the server's own latency, and the server asks for nothing more until the queue
+// runs under its target length, after the tone. A stop or a pause within a tone rewrites
+// what the server has not yet played.
 constexpr std::size_t kQueueBytes = Bytes(40);
 constexpr std::size_t kRequestBytes = Bytes(20);
-// Silence written after the last sound before the stream is corked: the queue and the
-// server's own latency have played the tone's end by then. Corked sooner, the end would
-// sound at the next tone.
-constexpr std::size_t kTailBytes = 2 * kQueueBytes + Bytes(10);
+// Silence written after a tone; the stream is corked when the server asks for more past
+// it, by when the tone's end has played. Corked sooner, the end would sound at the next
+// tone.
+constexpr std::size_t kTailSamples = Bytes(120) / kFrameBytes;
 // Before a tone's first samples: PulseAudio starts an uncorked stream by rewinding its
 // sink, and the first half millisecond or so fell in what had already played (measured:
 // the fade-in cut to 0.94 ms of 1.33, a click).
-constexpr std::size_t kLeadInBytes = Bytes(3);
+constexpr std::size_t kLeadInSamples = Bytes(3) / kFrameBytes;
+// A rewrite begins this far past what the server last said it had read: its answer and
+// our write each take a moment on the way.
+constexpr std::size_t kRewriteMarginSamples = Bytes(5) / kFrameBytes;
+// Longer tunes than this are cut: a music string of minutes is no eat's tone.
+constexpr std::size_t kLongestTuneSamples = static_cast<std::size_t>(kRate) * 30;
+// More than any server's latency: a tone written this long ago has played.
+constexpr std::int64_t kLatestNanos = 200'000'000;
 // How long the speaker's thread waits for the server to take the connection and stream.
 constexpr std::int64_t kConnectPatienceNanos = 5'000'000'000;
 
@@ -47,38 +55,45 @@ void Unref(pa_operation* operation) {
 
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+std::size_t RampSamples() {
+  return static_cast<std::size_t>(SquareWave::kRampSeconds * kRate);
+}
+
 }  // namespace
 
-// One playback stream and the wave it plays.
+// One playback stream and what it was given since it was last uncorked.
 struct Voice {
-  Voice() : wave(kRate) {}
   PulseTone::Link* link = nullptr;
-  int index = 0;
   pa_stream* stream = nullptr;
-  SquareWave wave;
   bool corked = true;
-  std::size_t silentBytes = 0;
+  std::vector<std::int16_t> written;  // lead-in, tone, tail
+  std::size_t soundEnd = 0;           // in `written`: silence from here on
+  std::uint64_t generation = 0;       // a new tone each
+  bool rewriteAsked = false;
+  bool keepRest = false;  // the rewrite is a pause: what it silences is played after
   std::int64_t lastRequestNanos = 0;
+  std::int64_t soundOverNanos = 0;  // by when the tone has surely played out
 };
 
 struct PulseTone::Link {
   Link(ToneRequests& r, std::atomic<std::int64_t>& s)
-      : requests(r), lastSoundNanos(s), kick(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    for (int i = 0; i < 2; ++i) {
-      voices[i].link = this;
-      voices[i].index = i;
-    }
+      : requests(r), lastSoundNanos(s), kick(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), wave(kRate) {
+    for (Voice& voice : voices) voice.link = this;
   }
   ~Link() {
     if (kick >= 0) close(kick);
   }
 
-  // The loop's thread, under its lock: writes what the server asks of voice `v` (`bytes`;
-  // none when kicked), the current voice taking the asks first. A corked voice starts when
-  // its wave sounds.
-  void Feed(int v, std::size_t bytes);
-  // `leadIn` bytes of silence first.
-  void Write(Voice& voice, std::size_t bytes, std::size_t leadIn);
+  // The loop's thread, under its lock, from here on. Takes the asks.
+  void Kicked();
+  // The server asks `bytes` of the voice.
+  void Requested(Voice& voice, std::size_t bytes);
+  // `samples` on a corked voice (the other if this one still plays the last tone's end).
+  void Play(std::vector<std::int16_t> samples);
+  // What sounds on `voice` from about now is faded out; kept for later when `keepRest`.
+  void Silence(Voice& voice, bool keepRest);
+  void Rewrite(Voice& voice);
+  void Cork(Voice& voice);
   // The speaker's thread, with the loop's lock: until `ready` or the patience is out.
   bool Await(const std::function<bool()>& ready, const std::function<bool()>& good,
              std::string& reason);
@@ -93,69 +108,148 @@ struct PulseTone::Link {
   pa_io_event* kickEvent = nullptr;
   std::atomic<bool> connected{false};
   // Two, so that a tone asked while one still plays the end of the last one starts at once
-  // on the other, instead of behind that voice's queue. Under the loop's lock.
+  // on the other, instead of behind that voice's queue.
   Voice voices[2];
   int current = 0;
+  SquareWave wave;  // renders each tune whole
+  bool held = false;
+  std::vector<std::int16_t> heldRest;  // what a pause silenced, faded in
 };
 
-void PulseTone::Link::Feed(int v, std::size_t bytes) {
-  Voice& voice = voices[v];
-  const std::int64_t now = SteadyNanos();
-  if (v == current && !voice.corked && voices[1 - v].corked && requests.StartWaiting()) {
-    // Whatever is left of the last tone fades on this voice.
-    voice.wave.Stop();
-    current = 1 - v;
-    Feed(current, 0);
+void PulseTone::Link::Kicked() {
+  const ToneRequests::Taken taken = requests.TakeInto(wave, SteadyNanos());
+  if (taken.started) {
+    wave.Hold(false);
+    std::vector<std::int16_t> samples;
+    std::int16_t block[512];
+    while (!wave.Silent() && samples.size() < kLongestTuneSamples) {
+      wave.Render(block, static_cast<int>(std::size(block)));
+      samples.insert(samples.end(), std::begin(block), std::end(block));
+    }
+    Silence(voices[current], false);
+    heldRest.clear();
+    if (taken.held) {
+      heldRest = std::move(samples);
+    } else {
+      Play(std::move(samples));
+    }
+  } else if (taken.stopped) {
+    Silence(voices[current], false);
+    heldRest.clear();
   }
-  if (v == current) requests.TakeInto(voice.wave, now);
-  if (voice.corked) {
-    // The server asks for what a flush emptied; nothing is written until a tone comes.
-    if (voice.wave.Silent()) return;
-    std::size_t room = pa_stream_writable_size(voice.stream);
-    if (room == static_cast<std::size_t>(-1)) return;
-    Write(voice, std::max(room, kQueueBytes), kLeadInBytes);
-    Unref(pa_stream_cork(voice.stream, 0, nullptr, nullptr));
-    voice.corked = false;
-    voice.lastRequestNanos = now;
-    return;
-  }
-  if (bytes == 0) return;  // kicked: the asks sound from the next buffer on
-  voice.lastRequestNanos = now;
-  Write(voice, bytes, 0);
-  if (voice.silentBytes >= kTailBytes) {
-    Unref(pa_stream_cork(voice.stream, 1, nullptr, nullptr));
-    Unref(pa_stream_flush(voice.stream, nullptr, nullptr));
-    voice.corked = true;
-    voice.silentBytes = 0;
+  if (taken.held != held) {
+    held = taken.held;
+    if (held) {
+      Silence(voices[current], true);
+    } else if (!heldRest.empty()) {
+      Play(std::move(heldRest));
+      heldRest.clear();
+    }
   }
 }
 
-void PulseTone::Link::Write(Voice& voice, std::size_t bytes, std::size_t leadIn) {
-  bytes -= bytes % kFrameBytes;
-  while (bytes > 0) {
-    void* data = nullptr;
-    std::size_t size = bytes;
-    if (pa_stream_begin_write(voice.stream, &data, &size) < 0 || data == nullptr) return;
-    size = std::min(size, bytes);
-    size -= size % kFrameBytes;
-    if (size == 0) {
-      pa_stream_cancel_write(voice.stream);
-      return;
-    }
-    auto* samples = static_cast<std::int16_t*>(data);
-    const std::size_t quiet = std::min(leadIn, size) / kFrameBytes;
-    std::fill(samples, samples + quiet, std::int16_t{0});
-    leadIn -= quiet * kFrameBytes;
-    voice.wave.Render(samples + quiet, static_cast<int>(size / kFrameBytes - quiet));
-    if (voice.wave.Silent()) {
-      voice.silentBytes += size;
-    } else {
-      voice.silentBytes = 0;
-      lastSoundNanos.store(SteadyNanos(), std::memory_order_relaxed);
-    }
-    if (pa_stream_write(voice.stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
-    bytes -= size;
+void PulseTone::Link::Play(std::vector<std::int16_t> samples) {
+  if (samples.empty()) return;
+  if (!voices[current].corked) current = 1 - current;
+  Voice& voice = voices[current];
+  // Both busy (tones a step apart, each still in its tail): this one's tail goes.
+  if (!voice.corked) Cork(voice);
+  voice.written.assign(kLeadInSamples, 0);
+  voice.written.insert(voice.written.end(), samples.begin(), samples.end());
+  voice.soundEnd = voice.written.size();
+  voice.written.resize(voice.written.size() + kTailSamples, 0);
+  ++voice.generation;
+  voice.rewriteAsked = false;
+  if (pa_stream_write(voice.stream, voice.written.data(), voice.written.size() * kFrameBytes,
+                      nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+    return;
   }
+  Unref(pa_stream_cork(voice.stream, 0, nullptr, nullptr));
+  voice.corked = false;
+  const std::int64_t now = SteadyNanos();
+  voice.lastRequestNanos = now;
+  const std::int64_t over = now + static_cast<std::int64_t>(voice.soundEnd) * 1'000'000'000 / kRate;
+  voice.soundOverNanos = over + kLatestNanos;
+  lastSoundNanos.store(over, std::memory_order_relaxed);
+}
+
+void PulseTone::Link::Requested(Voice& voice, std::size_t bytes) {
+  // A corked voice is asked for what a flush emptied: nothing is written until a tone.
+  if (voice.corked) return;
+  voice.lastRequestNanos = SteadyNanos();
+  if (voice.written.size() - voice.soundEnd >= kTailSamples) {
+    Cork(voice);
+    return;
+  }
+  // A tune longer than the queue ran under it: silence to the tail's length.
+  const std::size_t more = std::max(bytes / kFrameBytes, kTailSamples);
+  const std::size_t from = voice.written.size();
+  voice.written.resize(from + more, 0);
+  pa_stream_write(voice.stream, voice.written.data() + from, more * kFrameBytes, nullptr, 0,
+                  PA_SEEK_RELATIVE);
+}
+
+void PulseTone::Link::Cork(Voice& voice) {
+  Unref(pa_stream_cork(voice.stream, 1, nullptr, nullptr));
+  Unref(pa_stream_flush(voice.stream, nullptr, nullptr));
+  voice.corked = true;
+  voice.written.clear();
+  voice.soundEnd = 0;
+}
+
+void PulseTone::Link::Silence(Voice& voice, bool keepRest) {
+  // Nothing to silence once the tone is over: no question to the server for it.
+  if (voice.corked || voice.rewriteAsked || SteadyNanos() > voice.soundOverNanos) return;
+  voice.rewriteAsked = true;
+  voice.keepRest = keepRest;
+  // Where the server is in the queue, then the rest rewritten from a little past it.
+  struct Ask {
+    Voice* voice;
+    std::uint64_t generation;
+  };
+  Unref(pa_stream_update_timing_info(
+      voice.stream,
+      [](pa_stream*, int success, void* data) {
+        const Ask ask = *static_cast<Ask*>(data);
+        delete static_cast<Ask*>(data);
+        if (success && ask.voice->generation == ask.generation && ask.voice->rewriteAsked) {
+          ask.voice->link->Rewrite(*ask.voice);
+        }
+      },
+      new Ask{&voice, voice.generation}));
+}
+
+void PulseTone::Link::Rewrite(Voice& voice) {
+  voice.rewriteAsked = false;
+  if (voice.corked) return;
+  const pa_timing_info* timing = pa_stream_get_timing_info(voice.stream);
+  if (timing == nullptr || timing->write_index_corrupt || timing->read_index_corrupt) return;
+  const std::int64_t queued = (timing->write_index - timing->read_index) / kFrameBytes;
+  const std::int64_t written = static_cast<std::int64_t>(voice.written.size());
+  if (queued < 0 || queued > written) return;
+  const std::size_t from = static_cast<std::size_t>(written - queued) + kRewriteMarginSamples;
+  if (from >= voice.soundEnd) return;  // played already, or as good as
+  if (voice.keepRest) {
+    heldRest.assign(voice.written.begin() + static_cast<std::ptrdiff_t>(from),
+                    voice.written.begin() + static_cast<std::ptrdiff_t>(voice.soundEnd));
+    for (std::size_t i = 0; i < RampSamples() && i < heldRest.size(); ++i) {
+      heldRest[i] = static_cast<std::int16_t>(heldRest[i] * static_cast<float>(i) /
+                                              static_cast<float>(RampSamples()));
+    }
+  }
+  for (std::size_t i = from; i < voice.written.size(); ++i) {
+    const std::size_t into = i - from;
+    voice.written[i] = into < RampSamples()
+                           ? static_cast<std::int16_t>(
+                                 voice.written[i] * (1.0f - static_cast<float>(into) /
+                                                                static_cast<float>(RampSamples())))
+                           : std::int16_t{0};
+  }
+  voice.soundEnd = std::min(voice.soundEnd, from + RampSamples());
+  const std::int64_t at =
+      timing->write_index - static_cast<std::int64_t>((voice.written.size() - from) * kFrameBytes);
+  pa_stream_write(voice.stream, voice.written.data() + from,
+                  (voice.written.size() - from) * kFrameBytes, nullptr, at, PA_SEEK_ABSOLUTE);
 }
 
 bool PulseTone::Link::Await(const std::function<bool()>& ready, const std::function<bool()>& good,
@@ -235,8 +329,8 @@ bool PulseTone::Connect(std::string& reason) {
     pa_stream_set_write_callback(
         voice.stream,
         [](pa_stream*, std::size_t bytes, void* self) {
-          const Voice& v = *static_cast<Voice*>(self);
-          v.link->Feed(v.index, bytes);
+          Voice& v = *static_cast<Voice*>(self);
+          v.link->Requested(v, bytes);
         },
         &voice);
     pa_buffer_attr attributes{};
@@ -246,8 +340,8 @@ bool PulseTone::Connect(std::string& reason) {
     attributes.minreq = static_cast<std::uint32_t>(kRequestBytes);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     voice.corked = true;
-    voice.silentBytes = 0;
-    voice.wave.Stop();
+    voice.written.clear();
+    voice.soundEnd = 0;
     // No sink named: the stream follows the default sink as it changes.
     if (pa_stream_connect_playback(voice.stream, nullptr, &attributes, PA_STREAM_START_CORKED,
                                    nullptr, nullptr) != 0) {
@@ -267,8 +361,7 @@ bool PulseTone::Connect(std::string& reason) {
           if (read(fd, &count, sizeof count) < 0) {
             // Nothing was there: another wake took it.
           }
-          Link& self = *static_cast<Link*>(link);
-          self.Feed(self.current, 0);
+          static_cast<Link*>(link)->Kicked();
         },
         &l);
     ok = l.kickEvent != nullptr;

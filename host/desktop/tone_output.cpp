@@ -256,7 +256,6 @@ void ToneOutput::Speaker::Run() {
 }
 
 void ToneOutput::Speaker::Need(std::int64_t now) {
-  pulse.Kick();
   const std::lock_guard lock(mutex);
   neededNanos = now;
   if (sleepsForGood) wake.notify_one();
@@ -294,6 +293,7 @@ void ToneOutput::Start(const Tune& tune) {
   Tune incoming = tune;  // copied here, not under the lock
   const std::int64_t now = SteadyNanos();
   speaker_->requests.Start(incoming, now);
+  speaker_->pulse.Kick();
   speaker_->Need(now);
   // `incoming` now holds a tune that no longer plays and is freed out here.
 }
@@ -305,6 +305,7 @@ void ToneOutput::Stop() {
 
 void ToneOutput::Hold(bool held) {
   speaker_->requests.Hold(held);
+  speaker_->pulse.Kick();
   speaker_->Need(SteadyNanos());
 }
 
