@@ -26,26 +26,29 @@ constexpr std::size_t Bytes(int ms) {
 }
 
 // A tone is written whole when it is asked for, at the head of an empty, corked queue: its
-// onset is the server's own latency, and the server asks for nothing more until the queue
-// runs under its target length, after the tone. A stop or a pause within a tone rewrites
-// what the server has not yet played.
-constexpr std::size_t kQueueBytes = Bytes(40);
-constexpr std::size_t kRequestBytes = Bytes(20);
+// onset is the server's own latency. A stop or a pause within a tone rewrites what the
+// server has not yet played. The server tells the client each time it has taken a request's
+// worth, and keeps its sink's latency to the queue's, corked or not: measured on
+// PulseAudio, 40 ms asked every 20 ms woke the program 13 times a tone and held the server
+// at 3.6% of a core between tones; 500 ms asked every 200 ms, 5 times and 0.0%.
+constexpr std::size_t kQueueBytes = Bytes(500);
+constexpr std::size_t kRequestBytes = Bytes(200);
+// Playback starts with this much queued, not the whole target: every tone is more.
+constexpr std::size_t kStartBytes = Bytes(10);
 // Silence written after a tone; the stream is corked when the server asks for more past
-// it, by when the tone's end has played. Corked sooner, the end would sound at the next
-// tone.
+// it and the tone has surely played. Corked sooner, the end would be cut.
 constexpr std::size_t kTailSamples = Bytes(120) / kFrameBytes;
 // Before a tone's first samples: PulseAudio starts an uncorked stream by rewinding its
-// sink, and the first half millisecond or so fell in what had already played (measured:
-// the fade-in cut to 0.94 ms of 1.33, a click).
-constexpr std::size_t kLeadInSamples = Bytes(3) / kFrameBytes;
+// sink, and the first few milliseconds fell in what had already played (measured: 3 ms of
+// silence first, and up to 4 ms were lost, the fade-in with them: a click).
+constexpr std::size_t kLeadInSamples = Bytes(8) / kFrameBytes;
 // A rewrite begins this far past what the server last said it had read: its answer and
 // our write each take a moment on the way.
 constexpr std::size_t kRewriteMarginSamples = Bytes(5) / kFrameBytes;
 // Longer tunes than this are cut: a music string of minutes is no eat's tone.
 constexpr std::size_t kLongestTuneSamples = static_cast<std::size_t>(kRate) * 30;
 // More than any server's latency: a tone written this long ago has played.
-constexpr std::int64_t kLatestNanos = 200'000'000;
+constexpr std::int64_t kLatestNanos = 300'000'000;
 // How long the speaker's thread waits for the server to take the connection and stream.
 constexpr std::int64_t kConnectPatienceNanos = 5'000'000'000;
 
@@ -177,7 +180,8 @@ void PulseTone::Link::Requested(Voice& voice, std::size_t bytes) {
   // A corked voice is asked for what a flush emptied: nothing is written until a tone.
   if (voice.corked) return;
   voice.lastRequestNanos = SteadyNanos();
-  if (voice.written.size() - voice.soundEnd >= kTailSamples) {
+  if (voice.written.size() - voice.soundEnd >= kTailSamples &&
+      voice.lastRequestNanos > voice.soundOverNanos) {
     Cork(voice);
     return;
   }
@@ -336,7 +340,7 @@ bool PulseTone::Connect(std::string& reason) {
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = static_cast<std::uint32_t>(kQueueBytes);
-    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.prebuf = static_cast<std::uint32_t>(kStartBytes);
     attributes.minreq = static_cast<std::uint32_t>(kRequestBytes);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     voice.corked = true;
