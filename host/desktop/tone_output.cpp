@@ -292,6 +292,9 @@ ToneOutput::~ToneOutput() {
 void ToneOutput::Start(const Tune& tune) {
   Tune incoming = tune;  // copied here, not under the lock
   const std::int64_t now = SteadyNanos();
+  double seconds = 0;
+  for (const ToneSegment& segment : tune) seconds += segment.seconds;
+  toneEndsNanos_ = now + static_cast<std::int64_t>(seconds * 1e9);
   speaker_->requests.Start(incoming, now);
   speaker_->pulse.Kick();
   speaker_->Need(now);
@@ -300,7 +303,10 @@ void ToneOutput::Start(const Tune& tune) {
 
 void ToneOutput::Stop() {
   speaker_->requests.Stop();
-  speaker_->pulse.Kick();
+  // The game stops the tone at every step: the stream's thread is woken only while one may
+  // sound.
+  if (SteadyNanos() < toneEndsNanos_) speaker_->pulse.Kick();
+  toneEndsNanos_ = std::numeric_limits<std::int64_t>::min();
 }
 
 void ToneOutput::Hold(bool held) {

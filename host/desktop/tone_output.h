@@ -60,6 +60,8 @@ class ToneOutput {
 
  private:
   std::shared_ptr<Speaker> speaker_;
+  // When the last tone asked for ends (the game's thread's).
+  std::int64_t toneEndsNanos_ = 0;
   std::thread thread_;
 };
 
