@@ -315,6 +315,7 @@ TEST_P(LateServerTest, IsFoundAndTheNextEatSoundsWithOnlyTheProgramsLines) {
       << "the game never began; it said:\n"
       << ReadFile(GameLog());
   std::this_thread::sleep_for(5s);
+  const SteadyTime starting = std::chrono::steady_clock::now();
   ASSERT_NO_FATAL_FAILURE(StartServer());
   const SteadyTime up = std::chrono::steady_clock::now();
   std::string said;
@@ -354,8 +355,8 @@ TEST_P(LateServerTest, IsFoundAndTheNextEatSoundsWithOnlyTheProgramsLines) {
   while (std::getline(lines, line)) {
     EXPECT_TRUE(line.starts_with("snirkel: ")) << "not the program's own line: " << line;
   }
-  std::printf("%s: found %.0f ms after the server came; %s\n", GetParam().name, Millis(up, back),
-              Summary(verdict, Asked(eats)).c_str());
+  std::printf("%s: the server started in %.0f ms, found %.0f ms after; %s\n", GetParam().name,
+              Millis(starting, up), Millis(up, back), Summary(verdict, Asked(eats)).c_str());
 }
 
 // clang-format off
