@@ -74,6 +74,10 @@ struct Voice {
   std::uint64_t generation = 0;       // a new tone each
   bool rewriteAsked = false;
   bool keepRest = false;  // the rewrite is a pause: what it silences is played after
+  // Where in `written` a stop falls: the tone keeps its own time, so a stop that comes as
+  // long after the tone's ask as its length never cuts a tone that sounded late.
+  std::size_t cutAt = 0;
+  std::int64_t playedNanos = 0;  // when the tone was written
   std::int64_t lastRequestNanos = 0;
   std::int64_t soundOverNanos = 0;  // by when the tone has surely played out
 };
@@ -163,6 +167,7 @@ void PulseTone::Link::Play(std::vector<std::int16_t> samples) {
   voice.written.resize(voice.written.size() + kTailSamples, 0);
   ++voice.generation;
   voice.rewriteAsked = false;
+  voice.playedNanos = SteadyNanos();
   if (pa_stream_write(voice.stream, voice.written.data(), voice.written.size() * kFrameBytes,
                       nullptr, 0, PA_SEEK_RELATIVE) < 0) {
     return;
@@ -203,9 +208,17 @@ void PulseTone::Link::Cork(Voice& voice) {
 
 void PulseTone::Link::Silence(Voice& voice, bool keepRest) {
   // Nothing to silence once the tone is over: no question to the server for it.
-  if (voice.corked || voice.rewriteAsked || SteadyNanos() > voice.soundOverNanos) return;
+  const std::int64_t now = SteadyNanos();
+  if (voice.corked || voice.rewriteAsked || now > voice.soundOverNanos) return;
+  // A pause silences at once; a stop where it falls in the tone's own time.
+  const std::size_t cutAt =
+      keepRest ? 0
+               : kLeadInSamples +
+                     static_cast<std::size_t>((now - voice.playedNanos) * kRate / 1'000'000'000);
+  if (cutAt >= voice.soundEnd) return;
   voice.rewriteAsked = true;
   voice.keepRest = keepRest;
+  voice.cutAt = cutAt;
   // Where the server is in the queue, then the rest rewritten from a little past it.
   struct Ask {
     Voice* voice;
@@ -231,23 +244,27 @@ void PulseTone::Link::Rewrite(Voice& voice) {
   const std::int64_t queued = (timing->write_index - timing->read_index) / kFrameBytes;
   const std::int64_t written = static_cast<std::int64_t>(voice.written.size());
   if (queued < 0 || queued > written) return;
-  const std::size_t from = static_cast<std::size_t>(written - queued) + kRewriteMarginSamples;
+  const std::size_t from =
+      std::max(static_cast<std::size_t>(written - queued) + kRewriteMarginSamples, voice.cutAt);
   if (from >= voice.soundEnd) return;  // played already, or as good as
+  // The fades bound the wave's level, so one that falls in a fade already begun is no
+  // steeper than either.
+  const float peak = static_cast<float>(SquareWave::kPeak * 32767);
+  const float ramp = static_cast<float>(RampSamples());
+  const auto bounded = [](std::int16_t sample, float limit) {
+    const auto bound = static_cast<std::int16_t>(std::max(0.0f, limit));
+    return std::clamp(sample, static_cast<std::int16_t>(-bound), bound);
+  };
   if (voice.keepRest) {
     heldRest.assign(voice.written.begin() + static_cast<std::ptrdiff_t>(from),
                     voice.written.begin() + static_cast<std::ptrdiff_t>(voice.soundEnd));
     for (std::size_t i = 0; i < RampSamples() && i < heldRest.size(); ++i) {
-      heldRest[i] = static_cast<std::int16_t>(heldRest[i] * static_cast<float>(i) /
-                                              static_cast<float>(RampSamples()));
+      heldRest[i] = bounded(heldRest[i], peak * static_cast<float>(i) / ramp);
     }
   }
   for (std::size_t i = from; i < voice.written.size(); ++i) {
-    const std::size_t into = i - from;
-    voice.written[i] = into < RampSamples()
-                           ? static_cast<std::int16_t>(
-                                 voice.written[i] * (1.0f - static_cast<float>(into) /
-                                                                static_cast<float>(RampSamples())))
-                           : std::int16_t{0};
+    voice.written[i] =
+        bounded(voice.written[i], peak * (1.0f - static_cast<float>(i - from) / ramp));
   }
   voice.soundEnd = std::min(voice.soundEnd, from + RampSamples());
   const std::int64_t at =
