@@ -326,24 +326,29 @@ TEST_P(LateServerTest, IsFoundAndTheNextEatSoundsWithOnlyTheProgramsLines) {
     std::this_thread::sleep_for(5ms);
   }
   const SteadyTime back = std::chrono::steady_clock::now();
+  // Judged from a little after both: the program may find the server while it is still
+  // starting, and a tone begun before the recording is heard only in part.
+  const SteadyTime from = std::max(up, back) + 100ms;
   ASSERT_TRUE(AwaitCheckpoints(
       [&](const auto& w) {
         const std::vector<Eat> e = EatsIn(w);
-        return std::any_of(e.begin(), e.end(), [&](const Eat& x) { return x.tone && x.at > back; });
+        return std::any_of(e.begin(), e.end(), [&](const Eat& x) { return x.tone && x.at > from; });
       },
       60s))
       << "no food eaten after the server came";
   const std::vector<CheckpointWrite> writes = Writes();
   std::vector<Eat> eats;
   for (const Eat& e : EatsIn(writes)) {
-    if (e.at > up) eats.push_back(e);
+    if (e.at > from) eats.push_back(e);
   }
   const auto next =
-      std::find_if(eats.begin(), eats.end(), [&](const Eat& e) { return e.tone && e.at > back; });
+      std::find_if(eats.begin(), eats.end(), [&](const Eat& e) { return e.tone && e.at > from; });
   eats.erase(next + 1, eats.end());
   std::vector<HeardTone> tones = HeardTones(RecordedPast(eats.back().at + 300ms));
-  std::erase_if(tones, [&](const HeardTone& t) { return t.onset > eats.back().at + 300ms; });
-  const Verdict verdict = Judge(eats, StepsIn(writes), tones, writes.front().at, back);
+  std::erase_if(tones, [&](const HeardTone& t) {
+    return t.onset < from - 5ms || t.onset > eats.back().at + 300ms;
+  });
+  const Verdict verdict = Judge(eats, StepsIn(writes), tones, writes.front().at, from);
   EXPECT_EQ(verdict.faults, "") << verdict.table;
   EXPECT_GT(verdict.heard, 0) << verdict.table;
 
