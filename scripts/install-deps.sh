@@ -6,6 +6,8 @@ set -euo pipefail
 
 run_packages=(g++ cmake ninja-build pkg-config gzip libsdl2-dev libpng-dev libgif-dev
               zlib1g-dev console-setup-linux)
+# The tone's own stream to PulseAudio and PipeWire's PulseAudio server.
+run_packages+=(libpulse-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils evilwm
                appstream desktop-file-utils man-db
                xdg-utils shared-mime-info libfile-mimeinfo-perl

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "host/desktop/pulse_tone.h"
 #include "host/desktop/square_wave.h"
 #include "host/desktop/tone_requests.h"
 #include "host/steady_clock.h"
@@ -62,15 +63,18 @@ std::chrono::steady_clock::time_point At(std::int64_t nanos) {
 }  // namespace
 
 struct ToneOutput::Speaker {
-  explicit Speaker(Timing t) : timing(t), wave(kSampleRate) {}
+  explicit Speaker(Timing t) : timing(t), wave(kSampleRate), pulse(requests, lastSoundNanos) {}
 
   // The speaker's thread: owns the device from opening to closing.
   void Run();
-  // Opens the device (and SDL's audio, if it is down); false with SDL's reason.
+  // Opens the device: the sound server's own stream where one answers, else SDL's audio
+  // (brought up if it is down); false with the reasons.
   bool Open(std::string& reason);
+  bool OpenSdl(std::string& reason);
   void Close(bool audioToo);
-  // Why an open device is lost, or nothing while it works.
-  const char* Lost(std::int64_t now) const;
+  bool IsOpen() const { return device != 0 || onPulse; }
+  // Why an open device is lost, or empty while it works.
+  std::string Lost(std::int64_t now);
   // Tones may come from now on; wakes the thread if it sleeps for good.
   void Need(std::int64_t now);
   static void Callback(void* self, Uint8* stream, int bytes);
@@ -82,6 +86,8 @@ struct ToneOutput::Speaker {
   std::atomic<std::int64_t> lastCallbackNanos{kLongAgo};
   std::atomic<std::int64_t> lastSoundNanos{kLongAgo};
   std::atomic<bool> open{false};
+  // After what it uses.
+  PulseTone pulse;
 
   std::mutex mutex;
   std::condition_variable wake;
@@ -94,9 +100,28 @@ struct ToneOutput::Speaker {
   // The thread's own.
   SDL_AudioDeviceID device = 0;
   bool audioUp = false;
+  bool onPulse = false;
 };
 
 bool ToneOutput::Speaker::Open(std::string& reason) {
+  QuietSoundLibraries();
+  // A driver the user names is always the one. Otherwise the server's own stream, which
+  // wakes nothing between tones, where PulseAudio or PipeWire's PulseAudio server answers;
+  // SDL's drivers where neither does. Each try begins from the first again, so a server
+  // that comes late is found.
+  const char* named = SDL_getenv("SDL_AUDIODRIVER");
+  const bool choose = named == nullptr || *named == '\0';
+  std::string server;
+  if (choose && pulse.Connect(server)) {
+    onPulse = true;
+    return true;
+  }
+  if (OpenSdl(reason)) return true;
+  if (!server.empty()) reason = "PulseAudio: " + server + "; " + reason;
+  return false;
+}
+
+bool ToneOutput::Speaker::OpenSdl(std::string& reason) {
   if (!audioUp) {
     // SDL_AudioInit rather than SDL_InitSubSystem: it touches none of the state the game's
     // thread shares with SDL's other parts.
@@ -127,6 +152,9 @@ bool ToneOutput::Speaker::Open(std::string& reason) {
   device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   if (device == 0) {
     reason = SDL_GetError();
+    // The next try chooses the driver anew: the one that failed is not kept.
+    SDL_AudioQuit();
+    audioUp = false;
     return false;
   }
   lastCallbackNanos.store(SteadyNanos());
@@ -135,6 +163,8 @@ bool ToneOutput::Speaker::Open(std::string& reason) {
 }
 
 void ToneOutput::Speaker::Close(bool audioToo) {
+  if (onPulse) pulse.Disconnect();
+  onPulse = false;
   if (device != 0) SDL_CloseAudioDevice(device);
   device = 0;
   // A lost device is opened again on the same driver: each opening makes its own connection
@@ -146,11 +176,12 @@ void ToneOutput::Speaker::Close(bool audioToo) {
   }
 }
 
-const char* ToneOutput::Speaker::Lost(std::int64_t now) const {
+std::string ToneOutput::Speaker::Lost(std::int64_t now) {
+  if (onPulse) return pulse.Lost(now, timing.stalledNanos);
   if (SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED) return "the server let it go";
   if (now - lastCallbackNanos.load() > timing.stalledNanos)
     return "it has stopped asking for sound";
-  return nullptr;
+  return {};
 }
 
 void ToneOutput::Speaker::Run() {
@@ -162,16 +193,18 @@ void ToneOutput::Speaker::Run() {
     const std::int64_t now = SteadyNanos();
     const std::int64_t quietFrom = std::max(neededNanos, lastSoundNanos.load());
     const bool wanted = now - quietFrom < timing.quietNanos;
-    if (device != 0) {
-      const char* lost = Lost(now);
-      if (lost != nullptr || !wanted) {
+    if (IsOpen()) {
+      lock.unlock();
+      const std::string lost = Lost(now);
+      lock.lock();
+      if (!lost.empty() || !wanted) {
         lock.unlock();
         // A quiet spell lets go of the driver too: SDL's ALSA driver looks for new devices
         // ten times a second while it is loaded.
-        Close(lost == nullptr);
+        Close(lost.empty());
         lock.lock();
         open.store(false);
-        if (lost != nullptr) {
+        if (!lost.empty()) {
           saidSilent = true;
           retryAt = now + timing.retryNanos;
           Say(lock, Gone(lost));
@@ -259,17 +292,26 @@ ToneOutput::~ToneOutput() {
 void ToneOutput::Start(const Tune& tune) {
   Tune incoming = tune;  // copied here, not under the lock
   const std::int64_t now = SteadyNanos();
+  double seconds = 0;
+  for (const ToneSegment& segment : tune) seconds += segment.seconds;
+  toneEndsNanos_ = now + static_cast<std::int64_t>(seconds * 1e9);
   speaker_->requests.Start(incoming, now);
+  speaker_->pulse.Kick();
   speaker_->Need(now);
   // `incoming` now holds a tune that no longer plays and is freed out here.
 }
 
 void ToneOutput::Stop() {
   speaker_->requests.Stop();
+  // The game stops the tone at every step: the stream's thread is woken only while one may
+  // sound.
+  if (SteadyNanos() < toneEndsNanos_) speaker_->pulse.Kick();
+  toneEndsNanos_ = std::numeric_limits<std::int64_t>::min();
 }
 
 void ToneOutput::Hold(bool held) {
   speaker_->requests.Hold(held);
+  speaker_->pulse.Kick();
   speaker_->Need(SteadyNanos());
 }
 

@@ -8,7 +8,9 @@
 
 namespace snirkel {
 
-// The speaker: a square wave played by an SDL audio device beside the game.
+// The speaker: a square wave played beside the game, through the sound server's own stream
+// where PulseAudio (or PipeWire's PulseAudio server) answers, corked between tones, and
+// through an SDL audio device elsewhere or when SDL_AUDIODRIVER names one.
 //
 // A thread of its own owns the device: opening, closing and noticing a lost device all
 // wait on the sound server, which can stall for seconds or go away, so none of it runs on
@@ -17,7 +19,9 @@ namespace snirkel {
 // or a tone was asked for lately): closing it under a tone's last buffers cuts the
 // tone off, and opening it for each tone makes the tone late. After a quiet spell out of
 // play, it is closed, so that nothing wakes on the title or the menus. A lost
-// device is said once and opened again while tones may come; it says when sound is back.
+// device, or none at the start, is said once and every way is tried again now and then
+// while tones may come, so that a server that comes late is found; it says when sound is
+// back.
 class ToneOutput {
  public:
   struct Timing {
@@ -56,6 +60,8 @@ class ToneOutput {
 
  private:
   std::shared_ptr<Speaker> speaker_;
+  // When the last tone asked for ends (the game's thread's).
+  std::int64_t toneEndsNanos_ = 0;
   std::thread thread_;
 };
 

@@ -21,23 +21,37 @@ void ToneRequests::Hold(bool held) {
   held_ = held;
 }
 
-void ToneRequests::TakeInto(SquareWave& wave, std::int64_t nowNanos) {
+bool ToneRequests::StartWaiting() {
+  const std::lock_guard lock(mutex_);
+  return startAsk_ > seenAsk_;
+}
+
+ToneRequests::Taken ToneRequests::TakeInto(SquareWave& wave, std::int64_t nowNanos) {
   // The callback may run at real-time priority: a game thread put aside while it holds the
   // lock must not make it miss its buffer. The asks wait for the next one.
   const std::unique_lock lock(mutex_, std::try_to_lock);
-  if (!lock.owns_lock()) return;
+  Taken taken;
+  if (!lock.owns_lock()) return taken;
   if (startAsk_ > seenAsk_) {
     if (nowNanos - startNanos_ <= kLateNanos) {
       // The wave's old tune comes back into tune_, for the game thread to free.
       wave.Play(tune_);
+      taken.started = true;
     } else {
       // Too late to be the eat's tone; whatever sounded before it was to end.
       wave.Stop();
+      taken.stopped = true;
     }
   }
-  if (stopAsk_ > seenAsk_ && stopAsk_ > startAsk_) wave.Stop();
+  if (stopAsk_ > seenAsk_ && stopAsk_ > startAsk_) {
+    wave.Stop();
+    taken.started = false;
+    taken.stopped = true;
+  }
   seenAsk_ = asks_;
   wave.Hold(held_);
+  taken.held = held_;
+  return taken;
 }
 
 }  // namespace snirkel

@@ -26,7 +26,16 @@ class ToneRequests {
   // The callback's side: puts on `wave` what was asked since it last looked. A start and a
   // stop asked between two looks count in the order they came. Never waits: while the
   // game's side holds the lock, the asks are left for the next call.
-  void TakeInto(SquareWave& wave, std::int64_t nowNanos);
+  // What the last call took: a tone started on the wave, a stop (or a start too late
+  // to sound), whether the game holds the tone.
+  struct Taken {
+    bool started = false;
+    bool stopped = false;
+    bool held = false;
+  };
+  Taken TakeInto(SquareWave& wave, std::int64_t nowNanos);
+  // Whether a tone was asked for that TakeInto has not yet taken.
+  bool StartWaiting();
 
  private:
   std::mutex mutex_;

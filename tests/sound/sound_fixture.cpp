@@ -44,13 +44,17 @@ void SoundTest::TearDown() {
   EXPECT_FALSE(SomeProcessCarries(mark)) << "a process of the sound server lives on";
 }
 
-void SoundTest::StartServer() {
+void SoundTest::MakeServer() {
   const std::string folder = temp_.File("sound");
   if (GetParam().server == ServerKind::kPulseAudio) {
     server_ = std::make_unique<PulseAudioServer>(folder);
   } else {
     server_ = std::make_unique<PipeWireServer>(folder);
   }
+}
+
+void SoundTest::StartServer() {
+  if (!server_) MakeServer();
   std::string error;
   ASSERT_TRUE(server_->Start(error)) << error;
   StartRecorder();

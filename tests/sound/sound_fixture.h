@@ -35,7 +35,6 @@ struct Setup {
   const char* name;
   ServerKind server;
   const char* driver;  // SDL_AUDIODRIVER; null: none named, the program's own choice
-  double worstOnsetMs = 20;
 };
 
 // For the test's name in gtest's messages.
@@ -48,6 +47,8 @@ class SoundTest : public WindowTest, public ::testing::WithParamInterface<Setup>
   void TearDown() override;
 
   void StartServer();
+  // The server made but not started: its clients' environment is known before it runs.
+  void MakeServer();
   void WatchReplay(const std::string& name);
   bool AwaitCheckpoints(const std::function<bool(const std::vector<CheckpointWrite>&)>& done,
                         std::chrono::milliseconds timeout) const {

@@ -19,12 +19,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The longest a step at speed 5 (0.1 s) may take: a busy machine's lateness, no more.
-constexpr double kLongestStepMs = 110;
-// ... and in the second after the server is let go from its 40 s stop.
-constexpr double kCatchUpStepMs = 250;
+// A step at speed 5 is 0.1 s; one of this or more stalled (waited on the server), which a
+// busy machine's lateness does not come near: on two cores with two busy loops beside, and
+// in the second after the server is let go from its 40 s stop, steps took up to 132 ms.
+constexpr double kStalledStepMs = 250;
 // A sound is a tone for an eat this long after it at most; later, it answers nothing.
 constexpr double kMatchMs = 60;
+// A tone this much later than the run's median onset waited on something (a buffer queued
+// ahead of it, a device opened for it); a busy machine moves onsets by a few milliseconds.
+constexpr double kLateAboveMedianMs = 25;
 // No sample step larger than a fade to the full level over 1.5 ms makes, with room for
 // the rounding of the samples.
 constexpr double kSteepest = kPeak / (kFadeSeconds * kSampleRate) * 1.2;
@@ -43,12 +46,36 @@ struct Verdict {
   int heard = 0;
 };
 
-// Each eat that gives a tone must have one tone, on time, whole and soft at both ends, and
-// every tone an eat; an eat before `requiredFrom` may have been let go silent.
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Each eat that gives a tone must have one tone, whole and soft at both ends (a tone cut
+// short, off pitch, clicking), on time against `medianOnsetMs` (the run's own; by default
+// these tones'), and every tone an eat (a stale tone played late); an eat before
+// `requiredFrom` may have been let go silent.
 Verdict Judge(const std::vector<Eat>& eats, const std::vector<Step>& steps,
               const std::vector<HeardTone>& tones, SteadyTime origin, SteadyTime requiredFrom,
-              double worstOnsetMs) {
+              std::optional<double> medianOnsetMs = std::nullopt) {
   Verdict v;
+  if (!medianOnsetMs) {
+    std::vector<double> onsets;
+    std::vector<bool> seen(tones.size(), false);
+    for (const Eat& eat : eats) {
+      for (std::size_t i = 0; i < tones.size() && eat.tone; ++i) {
+        const double after = Millis(eat.at, tones[i].onset);
+        if (!seen[i] && after >= -5 && after <= kMatchMs) {
+          seen[i] = true;
+          onsets.push_back(after);
+          break;
+        }
+      }
+    }
+    medianOnsetMs = Median(onsets);
+  }
+  const double worstOnsetMs = *medianOnsetMs + kLateAboveMedianMs;
   std::ostringstream faults, table;
   std::vector<bool> taken(tones.size(), false);
   for (const Eat& eat : eats) {
@@ -148,6 +175,8 @@ bool LevelStarted(const std::vector<CheckpointWrite>& writes, int level) {
                      [&](const CheckpointWrite& w) { return w.state && w.state->level == level; });
 }
 
+// Catches tones missing, cut, clicking, off pitch or late, stale tones, and a server killed
+// and started again that is never found (or found without saying so).
 TEST_P(SoundTest, EveryEatSoundsAWholeToneOnTimeAndSoundComesBackAfterARestart) {
   ASSERT_NO_FATAL_FAILURE(StartDisplay());
   ASSERT_NO_FATAL_FAILURE(StartServer());
@@ -162,8 +191,7 @@ TEST_P(SoundTest, EveryEatSoundsAWholeToneOnTimeAndSoundComesBackAfterARestart) 
   ASSERT_EQ(eats.size(), 20u) << "level 1 is not as the replay played it";
   ASSERT_FALSE(eats.back().tone);
   const Recording level1 = RecordedPast(eats.back().at + 300ms);
-  const Verdict first =
-      Judge(eats, StepsIn(writes), HeardTones(level1), origin, origin, GetParam().worstOnsetMs);
+  const Verdict first = Judge(eats, StepsIn(writes), HeardTones(level1), origin, origin);
   EXPECT_EQ(first.faults, "") << first.table;
   std::printf("%s, level 1: %s\n", GetParam().name, Summary(first, Asked(eats)).c_str());
 
@@ -202,12 +230,14 @@ TEST_P(SoundTest, EveryEatSoundsAWholeToneOnTimeAndSoundComesBackAfterARestart) 
   const Recording after = RecordedPast(eats.back().at + 300ms);
   std::vector<HeardTone> tones = HeardTones(after);
   std::erase_if(tones, [&](const HeardTone& t) { return t.onset > eats.back().at + 300ms; });
-  const Verdict second = Judge(eats, StepsIn(writes), tones, origin, back, GetParam().worstOnsetMs);
+  const Verdict second = Judge(eats, StepsIn(writes), tones, origin, back, Median(first.onsets));
   EXPECT_EQ(second.faults, "") << second.table;
   std::printf("%s, restarted: back %.0f ms after the restart; next tone: %s\n", GetParam().name,
               Millis(restarted, back), second.heard > 0 ? "yes" : "no");
 }
 
+// Catches a game whose step waits on the sound server: opening, writing to or closing a
+// device on the game's thread, or a lock the audio side holds while the server hangs.
 TEST_P(SoundTest, AStoppedServerNeverHoldsUpAStep) {
   ASSERT_NO_FATAL_FAILURE(StartDisplay());
   ASSERT_NO_FATAL_FAILURE(StartServer());
@@ -239,12 +269,7 @@ TEST_P(SoundTest, AStoppedServerNeverHoldsUpAStep) {
       if (steps[i].at > stops[s].from && steps[i - 1].at < stops[s].to + 1s) in = s + 1;
     }
     longest[in] = std::max(longest[in], took);
-    // The second after a long stop ends, the server catches up at a high priority and a
-    // machine of two cores has given a step 116 to 132 ms; a game that waited on the
-    // server would stand still for the whole stop.
-    const bool catchingUp =
-        in == 2 && steps[i].at > stops[1].to && steps[i - 1].at < stops[1].to + 1s;
-    if (took > (catchingUp ? kCatchUpStepMs : kLongestStepMs)) {
+    if (took >= kStalledStepMs) {
       faults << "the step at " << Seconds(origin, steps[i - 1].at) << " took " << took << " ms"
              << (in > 0 ? " (the server stopped " + std::to_string(stops[in - 1].time.count()) +
                               " ms from " + Seconds(origin, stops[in - 1].from) + ")"
@@ -252,26 +277,116 @@ TEST_P(SoundTest, AStoppedServerNeverHoldsUpAStep) {
              << "\n";
     }
   }
+  // A game that waited on the server would stand still for the whole stop: at least as
+  // many steps as the stop holds steps of the stalled length, but for the level screen.
+  for (const Stop& stop : stops) {
+    int taken = 0;
+    double levelScreenMs = 0;
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+      if (steps[i].at < stop.from || steps[i - 1].at > stop.to) continue;
+      if (steps[i].level != steps[i - 1].level) {
+        levelScreenMs += Millis(steps[i - 1].at, steps[i].at);
+      } else {
+        ++taken;
+      }
+    }
+    const int least =
+        static_cast<int>((Millis(stop.from, stop.to) - levelScreenMs) / kStalledStepMs) - 1;
+    if (taken < least) {
+      faults << "in the stop of " << stop.time.count() << " ms from " << Seconds(origin, stop.from)
+             << " the game took " << taken << " steps, fewer than " << least << "\n";
+    }
+  }
   EXPECT_EQ(faults.str(), "") << "the game said:\n" << ReadFile(GameLog());
   std::printf("%s: longest step %.1f ms, with the server stopped 2 s %.1f ms, 40 s %.1f ms\n",
               GetParam().name, longest[0], longest[1], longest[2]);
 }
 
+// Catches a program that never finds a server started after it (a desktop whose sound comes
+// up late, a server restarted by an update), one that keeps to the driver that failed, and
+// the sound libraries' own lines reaching the player's terminal.
+class LateServerTest : public SoundTest {};
+
+TEST_P(LateServerTest, IsFoundAndTheNextEatSoundsWithOnlyTheProgramsLines) {
+  ASSERT_NO_FATAL_FAILURE(StartDisplay());
+  MakeServer();
+  ASSERT_NO_FATAL_FAILURE(WatchReplay("win.replay"));
+  ASSERT_TRUE(AwaitCheckpoints([](const auto& writes) { return !writes.empty(); }, 30s))
+      << "the game never began; it said:\n"
+      << ReadFile(GameLog());
+  std::this_thread::sleep_for(5s);
+  const SteadyTime starting = std::chrono::steady_clock::now();
+  ASSERT_NO_FATAL_FAILURE(StartServer());
+  const SteadyTime up = std::chrono::steady_clock::now();
+  std::string said;
+  while ((said = ReadFile(GameLog())).find("snirkel: sound is back") == std::string::npos) {
+    ASSERT_LT(std::chrono::steady_clock::now() - up, 20s)
+        << "the program never found the server; it said:\n"
+        << said;
+    std::this_thread::sleep_for(5ms);
+  }
+  const SteadyTime back = std::chrono::steady_clock::now();
+  // Judged from a little after both: the program may find the server while it is still
+  // starting, and a tone begun before the recording is heard only in part.
+  const SteadyTime from = std::max(up, back) + 100ms;
+  ASSERT_TRUE(AwaitCheckpoints(
+      [&](const auto& w) {
+        const std::vector<Eat> e = EatsIn(w);
+        return std::any_of(e.begin(), e.end(), [&](const Eat& x) { return x.tone && x.at > from; });
+      },
+      60s))
+      << "no food eaten after the server came";
+  const std::vector<CheckpointWrite> writes = Writes();
+  std::vector<Eat> eats;
+  for (const Eat& e : EatsIn(writes)) {
+    if (e.at > from) eats.push_back(e);
+  }
+  const auto next =
+      std::find_if(eats.begin(), eats.end(), [&](const Eat& e) { return e.tone && e.at > from; });
+  eats.erase(next + 1, eats.end());
+  std::vector<HeardTone> tones = HeardTones(RecordedPast(eats.back().at + 300ms));
+  std::erase_if(tones, [&](const HeardTone& t) {
+    return t.onset < from - 5ms || t.onset > eats.back().at + 300ms;
+  });
+  const Verdict verdict = Judge(eats, StepsIn(writes), tones, writes.front().at, from);
+  EXPECT_EQ(verdict.faults, "") << verdict.table;
+  EXPECT_GT(verdict.heard, 0) << verdict.table;
+
+  said = ReadFile(GameLog());
+  EXPECT_EQ(Count(said, "snirkel: no sound ("), 1u) << said;
+  EXPECT_EQ(Count(said, "snirkel: sound is back"), 1u) << said;
+  std::istringstream lines(said);
+  std::string line;
+  while (std::getline(lines, line)) {
+    EXPECT_TRUE(line.starts_with("snirkel: ")) << "not the program's own line: " << line;
+  }
+  std::printf("%s: the server started in %.0f ms, found %.0f ms after; %s\n", GetParam().name,
+              Millis(starting, up), Millis(up, back), Summary(verdict, Asked(eats)).c_str());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Servers, LateServerTest, ::testing::Values(
+    Setup{"PulseAudio", ServerKind::kPulseAudio, nullptr},
+    Setup{"PipeWire", ServerKind::kPipeWire, nullptr}),
+    [](const ::testing::TestParamInfo<Setup>& info) { return std::string(info.param.name); });
+// clang-format on
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Servers, SoundTest, ::testing::Values(
-    Setup{"PulseAudio", ServerKind::kPulseAudio, "pulseaudio"},
+    // Left to itself the program takes the server's own stream, corked between tones.
+    Setup{"PulseAudio", ServerKind::kPulseAudio, nullptr},
     // SDL's ALSA driver, which reaches PulseAudio through ALSA's own plugin for it, as
     // Debian sets up ALSA's default device wherever PulseAudio runs: SDL's two buffers
     // queued, then the plugin's stream to the server, about 10 ms beyond PulseAudio's own.
-    Setup{"AlsaThroughPulseAudio", ServerKind::kPulseAudio, "alsa", 30},
-    // Left to itself on PipeWire the program takes SDL's own PipeWire driver.
+    Setup{"AlsaThroughPulseAudio", ServerKind::kPulseAudio, "alsa"},
+    // Left to itself on PipeWire the program takes the same stream through pipewire-pulse.
     Setup{"PipeWireAsChosen", ServerKind::kPipeWire, nullptr},
     Setup{"PipeWire", ServerKind::kPipeWire, "pipewire"},
     // Through PipeWire's PulseAudio server, when the user names that driver: whatever a
     // client asks, pipewire-pulse 0.3.65 queues at least three of its 256-frame requests
     // (its log: tlength 1536 bytes for SDL's 768) and plays them a quantum later, 21 ms
     // before the program's own buffer. The program takes PipeWire's driver unless told.
-    Setup{"PipeWireThroughPulse", ServerKind::kPipeWire, "pulseaudio", 35}),
+    Setup{"PipeWireThroughPulse", ServerKind::kPipeWire, "pulseaudio"}),
     [](const ::testing::TestParamInfo<Setup>& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -28,6 +28,8 @@ TEST(ToneRequests, TheCallbackPlaysWhatWasAskedLastAndDropsALateTone) {
     std::function<void(ToneRequests&)> ask;  // at 0 ms
     std::int64_t seenAtNanos;
     bool heard;
+    // What the take says, which the server's streams act on: they render a tune whole.
+    ToneRequests::Taken taken;
   };
   const Tune tone = {{131.0, 0.05}};
   const auto start = [&](ToneRequests& r) {
@@ -35,34 +37,47 @@ TEST(ToneRequests, TheCallbackPlaysWhatWasAskedLastAndDropsALateTone) {
     r.Start(t, 0);
   };
   const Case cases[] = {
-      {"a tone seen on the next buffer", start, 11 * kMilli, true},
-      {"a tone seen at the limit", start, ToneRequests::kLateNanos, true},
-      {"a tone seen after a stalled server let go", start, ToneRequests::kLateNanos + 1, false},
+      {"a tone seen on the next buffer", start, 11 * kMilli, true, {true, false, false}},
+      {"a tone seen at the limit", start, ToneRequests::kLateNanos, true, {true, false, false}},
+      {"a tone seen after a stalled server let go",
+       start,
+       ToneRequests::kLateNanos + 1,
+       false,
+       {false, true, false}},
       {"started then stopped before the callback looked",
        [&](ToneRequests& r) {
          start(r);
          r.Stop();
        },
-       kMilli, false},
+       kMilli,
+       false,
+       {false, true, false}},
       {"stopped then started",
        [&](ToneRequests& r) {
          r.Stop();
          start(r);
        },
-       kMilli, true},
+       kMilli,
+       true,
+       {true, false, false}},
       {"started while held",
        [&](ToneRequests& r) {
          r.Hold(true);
          start(r);
        },
-       kMilli, false},
+       kMilli,
+       false,
+       {true, false, true}},
   };
   for (const Case& c : cases) {
     ToneRequests requests;
     SquareWave wave(kRate);
     c.ask(requests);
-    requests.TakeInto(wave, c.seenAtNanos);
+    const ToneRequests::Taken taken = requests.TakeInto(wave, c.seenAtNanos);
     EXPECT_EQ(Heard(wave), c.heard) << c.what;
+    EXPECT_EQ(taken.started, c.taken.started) << c.what;
+    EXPECT_EQ(taken.stopped, c.taken.stopped) << c.what;
+    EXPECT_EQ(taken.held, c.taken.held) << c.what;
   }
 }
 
