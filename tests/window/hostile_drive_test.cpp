@@ -198,7 +198,9 @@ TEST_F(HostileDrive, KilledAtEachSystemCallOfACheckpointWriteTheFileIsTheOldOrTh
                        const std::string& output) {
     prefix.insert(prefix.end(), game.begin(), game.end());
     prefix.push_back(folder);
-    return RunToEnd(prefix, {}, output, kPatience);
+    // A sanitizer build's leak check stops a traced program; its leaks are looked for in
+    // every other test.
+    return RunToEnd(prefix, {{"ASAN_OPTIONS", "detect_leaks=0"}}, output, kPatience);
   };
   // The main thread only (no -f): the game's own, which writes the checkpoint.
   ASSERT_EQ(run({strace, "-qq", "-o", log, "--"}, reference, temp_.File("reference.out")), 0);
