@@ -94,12 +94,14 @@ function checkpointRecord() {
     const path = window.snirkel.checkpointPath();
     // The game writes the whole file at once from its start: its writes are what is
     // followed, with the bytes each stores. A drive the module has alone keeps them in its
-    // memory between the page's storage writes; a shared one gets each as it is made.
+    // memory between the page's storage writes, written over in place; a shared one gets
+    // each as it is made, written beside the file and moved onto it.
     const write = window.snirkel.fs.write;
     FS.write = function wrote(stream, buffer, start, length, position) {
       const at = offset + performance.now();
+      const from = position ?? stream.position;
       const result = write.apply(this, arguments);
-      if (stream.path === path && position === 0) {
+      if ((stream.path === path || stream.path === `${path}.new`) && from === 0) {
         const bytes = buffer.slice(start, start + length);
         window.testSteps.push({ at, state: stateOf(new TextDecoder().decode(bytes)) });
         // After the step that wrote it has returned, long before the next; once a step,
