@@ -28,8 +28,11 @@ constexpr int kSampleRate = 48000;
 constexpr Uint16 kBufferSamples = 384;
 // PipeWire runs the callback in its graph's cycle, whose length is the buffer rounded down
 // to a power of two: 384 samples ran in cycles of 256 with the rest queued, a tone up to
-// 21 ms late. A buffer of one cycle queues nothing.
-constexpr Uint16 kPipeWireBufferSamples = 256;
+// 21 ms late. A buffer of one cycle queues nothing. Cycles of 256 (5 ms) underran on two
+// busy cores, a tone broken off and started again; 512 kept every tone whole there, and
+// 1024 sounded them so late that the next step's stop cut them short. This is the driver a
+// player names: the program's own way to PipeWire is its PulseAudio server.
+constexpr Uint16 kPipeWireBufferSamples = 512;
 // SDL's ALSA driver keeps two buffers queued, and ALSA's plugin for PulseAudio as many
 // again: 384 samples sounded 23 to 33 ms after the step there, 256 (5 ms) 21 to 23. 192
 // kept within 18 ms alone but broke tones off on a busy machine of two cores; a click is
