@@ -109,9 +109,12 @@ beside sound ctest --preset sound
 step release-tests ctest --preset release
 
 # Clang's build: its warnings as errors, the whole suite under the address and undefined
-# behaviour sanitizers, and the fuzzers, each for a bounded time, side by side.
+# behaviour sanitizers, and the fuzzers, each for a bounded time, side by side. The sound
+# cases end first: six fuzzers that take every core are a load no player's machine puts
+# beside a game, and SDL's audio threads have no real-time priority here.
 step asan-build sh -c 'cmake --preset asan >/dev/null && cmake --build --preset asan'
 needs asan-build
+joined sound
 beside fuzzers scripts/run-fuzzers.sh "${FUZZ_SECONDS:-60}"
 step asan-tests ctest --preset asan
 joined fuzzers
@@ -121,7 +124,6 @@ step tsan-build sh -c 'cmake --preset tsan >/dev/null &&
                        cmake --build --preset tsan --target snirkel_window_tests'
 needs tsan-build
 step tsan-tests ctest --preset tsan
-joined sound
 
 # The Windows program, cross-built with mingw-w64; its unit suite and its window under Wine
 # run beside the page's build and the package's.
