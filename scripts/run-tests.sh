@@ -102,19 +102,18 @@ step layering scripts/check-layering.sh
 
 step release-build sh -c 'cmake --preset release >/dev/null && cmake --build --preset release'
 needs release-build
-# The tone through real PulseAudio and PipeWire servers, each case with its own servers and
-# runtime folder, so the cases run side by side and beside the builds: their limits tell a
-# server that holds the game up from a busy machine.
-beside sound ctest --preset sound
 step release-tests ctest --preset release
+# The tone through real PulseAudio and PipeWire servers, each case with its own servers and
+# runtime folder, so the cases run side by side: their limits tell a server that holds the
+# game up from a busy machine. Not beside a build: SDL's own PipeWire driver, which has no
+# real-time priority here, broke tones off beside compilers on two cores, while two busy
+# loops beside leave every tone whole.
+step sound ctest --preset sound
 
 # Clang's build: its warnings as errors, the whole suite under the address and undefined
-# behaviour sanitizers, and the fuzzers, each for a bounded time, side by side. The sound
-# cases end first: six fuzzers that take every core are a load no player's machine puts
-# beside a game, and SDL's audio threads have no real-time priority here.
+# behaviour sanitizers, and the fuzzers, each for a bounded time, side by side.
 step asan-build sh -c 'cmake --preset asan >/dev/null && cmake --build --preset asan'
 needs asan-build
-joined sound
 beside fuzzers scripts/run-fuzzers.sh "${FUZZ_SECONDS:-60}"
 step asan-tests ctest --preset asan
 joined fuzzers
@@ -132,19 +131,20 @@ step windows-build sh -c 'scripts/windows-deps.sh && cmake --preset windows >/de
 needs windows-build
 beside windows-tests sh -c 'ctest --preset windows && ctest --preset wine-window'
 
-# The browser page, built with emscripten; tests/web plays it in the three engines beside the
-# package's build.
+# The browser page, built with emscripten.
 step web-build sh -c 'cmake --preset web >/dev/null && cmake --build --preset web &&
                       cmake --preset play >/dev/null &&
                       cmake --build --preset play --target snirkel_web_replay'
 needs web-build
-beside web-tests sh -c 'cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund &&
-                        npm test'
 
 # The Debian package: built by dpkg-buildpackage, lintian, its files, its program in a window.
 step package ctest --preset package
+
+# tests/web plays the page in the three engines, its tone through a real PulseAudio: after
+# the builds, as the sound cases run.
+step web-tests sh -c 'cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund &&
+                      npm test'
 joined windows-tests
-joined web-tests
 
 # Every regression replay on the Linux program, the Windows one under Wine and the page: the
 # same line, checkpoint and last picture on each, in one table (all three are built by now).
