@@ -340,8 +340,8 @@ bool PulseTone::Connect(std::string& reason) {
                     [&] { return PA_CONTEXT_IS_GOOD(pa_context_get_state(l.context)); }, reason);
   for (Voice& voice : l.voices) {
     if (!ok) break;
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, kRate, 1};
-    voice.stream = pa_stream_new(l.context, "Tone", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16NE, kRate, 1};
+    voice.stream = pa_stream_new(l.context, "Tone", &format, nullptr);
     if (voice.stream == nullptr) {
       reason = l.Error();
       ok = false;
